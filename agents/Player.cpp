@@ -17,20 +17,16 @@ constexpr float SHOT_HALF_WIDTH = 9.0f;
 constexpr float OWN_HALF_DEPTH = 10.0f;
 // Aim points on the goal line for AimZPos and AimZNeg.
 constexpr float AIM_Z_OFFSET = 6.0f;
+// An opponent this many radii from the line through the ball leaves the shot clear.
+constexpr float CLEAR_LINE_RADII = 2.5f;
+// The opponent within this many radii crowds the ball.
+constexpr float CLOSE_OPPONENT_RADII = 6.0f;
+// Beyond this |z| the opponent cannot cover the goal centre.
+constexpr float AIM_CENTER_Z = 5.0f;
 
 bool IsAimAction(int action)
 {
     return action == AimCenter || action == AimZPos || action == AimZNeg;
-}
-
-// A degenerate observation (two bodies on one spot, a huge crossing parameter) must not
-// push NaN or infinity into the match's movement code.
-void ClearNonFinite(float* outX, float* outZ)
-{
-    if (!std::isfinite(*outX))
-        *outX = 0.0f;
-    if (!std::isfinite(*outZ))
-        *outZ = 0.0f;
 }
 
 // Own velocity in the pitch plane, scaled to length 1 when faster; reports whether it was.
@@ -133,13 +129,11 @@ void Player::ClassifySituation(const Observation* obs, int resetFlag)
 
     if (obs->m_cPossession == 1)
     {
-        bool clear = (m_fOpponentAhead == 0.0f) || (m_fOpponentLineOffset > 2.5f * g_fPlayerRadius);
+        bool clear = ShotIsClear();
         Situation situation = SIT_HAVE_BALL;
         if (m_bShotLineValid && std::fabs(m_fShotLineZ) < SHOT_HALF_WIDTH)
             situation = clear ? SIT_SHOT_OPEN : SIT_SHOT_BLOCKED;
-        const float g = obs->m_fGoalX;
-        const float sx = obs->m_vSelfPos.x;
-        if ((g < 0.0f && sx > OWN_HALF_DEPTH) || (g > 0.0f && sx < -OWN_HALF_DEPTH))
+        if (IsDeepInOwnHalf(obs))
             situation = SIT_HAVE_BALL;
         m_eSituation = situation;
         return;
@@ -372,4 +366,45 @@ int Player::GetFieldZone(const Vec3* position)
             return position->x > 0.0f ? 9 - i : i;
     }
     return position->x > 0.0f ? 5 : 4;
+}
+
+bool Player::ShotIsClear() const
+{
+    return (m_fOpponentAhead == 0.0f) || (m_fOpponentLineOffset > CLEAR_LINE_RADII * g_fPlayerRadius);
+}
+
+bool Player::OpponentIsClose() const
+{
+    return Vec3Length(m_vToOpponent) < CLOSE_OPPONENT_RADII * g_fPlayerRadius;
+}
+
+bool Player::IsDeepInOwnHalf(const Observation* obs)
+{
+    const float g = obs->m_fGoalX;
+    const float sx = obs->m_vSelfPos.x;
+    return (g < 0.0f && sx > OWN_HALF_DEPTH) || (g > 0.0f && sx < -OWN_HALF_DEPTH);
+}
+
+int Player::OwnGoalZone(const Observation* obs)
+{
+    return obs->m_fGoalX < 0.0f ? 9 : 0;
+}
+
+int Player::AimByOpponentZ(float oppZ, int atZero)
+{
+    if (std::fabs(oppZ) > AIM_CENTER_Z)
+        return AimCenter;
+    if (oppZ > 0.0f)
+        return AimZNeg;
+    if (oppZ < 0.0f)
+        return AimZPos;
+    return atZero;
+}
+
+void Player::ClearNonFinite(float* outX, float* outZ)
+{
+    if (!std::isfinite(*outX))
+        *outX = 0.0f;
+    if (!std::isfinite(*outZ))
+        *outZ = 0.0f;
 }

@@ -84,4 +84,21 @@ public:
     bool m_bShotLineValid;
     float m_fOpponentLineOffset; // only while m_fOpponentAhead is 1
     float m_fOpponentAhead;      // 0 or 1
+
+protected:
+    // Decision pieces the state machines share, over this step's features.
+    // No opponent ahead, or far enough from the line through the ball.
+    bool ShotIsClear() const;
+    // Within 6 R.
+    bool OpponentIsClose() const;
+    // More than 10 inside the own half (x exactly +-10 is not).
+    static bool IsDeepInOwnHalf(const Observation* obs);
+    // The field zone at the own goal line: 9 when attacking -x, else 0.
+    static int OwnGoalZone(const Observation* obs);
+    // Aim where the opponent does not stand: centre when it is wide, else the far
+    // side; atZero when it stands exactly on the centre line.
+    static int AimByOpponentZ(float oppZ, int atZero);
+    // A non-finite stick value becomes 0, so a degenerate observation never pushes NaN
+    // or infinity into the match's movement code.
+    static void ClearNonFinite(float* outX, float* outZ);
 };
