@@ -1,0 +1,658 @@
+#include "physics/PhysicsManager.h"
+
+#include <cmath>
+
+#include "match/MatchGlobals.h"
+#include "match/MatchSettings.h"
+#include "physics/DebugLines.h"
+#include "platform/crt/Assert.h"
+#include "platform/crt/Random.h"
+
+namespace
+{
+// Counts attraction evaluations for the whole program's life, as the pull acts on
+// every tenth of them.
+int g_iAttractionCalls = 0;
+
+// The player count of the current match; without published settings there are no
+// player trails to keep.
+int PlayerCount()
+{
+    return g_pMatchSettings ? g_pMatchSettings->m_iPlayerCount : 0;
+}
+
+int GameMode()
+{
+    return g_pMatchSettings ? g_pMatchSettings->m_iMode : 0;
+}
+
+Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
+}  // namespace
+
+PhysicsManager::PhysicsManager()
+{
+    // Every record starts with inverse mass 1, not resting, colour fades idle (the
+    // members' initialisers); counts and switches are zero until Reset.
+    m_pSpheres = new SphereBody[MAX_SPHERES];
+}
+
+PhysicsManager::~PhysicsManager()
+{
+    delete[] m_pSpheres;
+    m_pSpheres = nullptr;
+}
+
+void PhysicsManager::Reset(float maxSpeed, float gravity)
+{
+    m_iSphereCount = 0;
+    m_iBoxCount = 0;
+    m_iCylinderCount = 0;
+    m_iPlatformCount = 0;
+    m_iArcWallCount = 0;
+    m_iMovingCount = 0;
+    m_iSpinMode = 0;
+
+    m_bAttraction = 0;
+    m_bSprings = 0;
+    m_bGravity = 1;
+    m_bFriction = 1;
+    m_bRestitution = 1;
+
+    m_fAttraction = ATTRACTION_STRENGTH;
+    m_fMaxSpeed = maxSpeed;
+    m_fMaxSpeedSq = maxSpeed * maxSpeed;
+    m_fDt = STEP_TIME;
+    m_fGravity = gravity;
+
+    for (Vec3& f : m_vInputForce)
+        f = {};
+}
+
+void PhysicsManager::AppendMoving(RigidBody* body)
+{
+    DRAVIK_ASSERT_MSG(m_iMovingCount < MAX_MOVING, "moving-body list is full");
+    if (m_iMovingCount >= MAX_MOVING)
+        return;
+    m_pMoving[m_iMovingCount++] = body;
+}
+
+SphereBody* PhysicsManager::AddSphere()
+{
+    DRAVIK_ASSERT_MSG(m_iSphereCount < MAX_SPHERES, "sphere capacity exceeded");
+    bool bSpare = m_iSphereCount >= MAX_SPHERES;
+    SphereBody* s = bSpare ? &m_SpareSphere : &m_pSpheres[m_iSphereCount];
+    int index = bSpare ? MAX_SPHERES : m_iSphereCount;
+    if (!bSpare)
+    {
+        ++m_iSphereCount;
+        AppendMoving(s);
+    }
+
+    s->Init(index);
+    s->m_fInvMass = 1.0f;
+    s->m_fRadius = 2.0f;
+    s->m_iKind = BODY_NEUTRAL;
+    s->m_vScale = {1.0f, 1.0f, 1.0f};
+
+    s->m_fBumpTime = -1.0f;
+    s->m_fLandingTime = -1.0f;
+    for (float& t : s->m_fTimers)
+        t = -1.0f;
+    s->m_fKickAge = -10.0f;
+    s->m_fTouchTime = 1000000.0f;
+    s->m_iLinked = SPHERE_UNLINKED;
+    s->m_iPlatform = 0;
+    s->m_iRestingOn = -1;
+    s->m_iLastToucher = -1;
+    s->m_iGoalOwner = -1;
+    s->m_iTouchOwner = -1;
+    s->m_iLastCollided = -1;
+    for (uint8_t& b : s->m_bInsideCylinder)
+        b = 0;
+    for (int p = 0; p < MAX_PLATFORMS; ++p)
+    {
+        s->m_iFloorSide[p] = 0;
+        s->m_bOverPlatform[p] = 0;
+        for (float& d : s->m_fFaceDist[p])
+            d = 0.0f;
+        // m_bInsidePlatform keeps its contents.
+    }
+    s->m_pHolder = nullptr;
+    s->m_bScored = 0;
+    s->m_iOwnGoals = 0;
+    s->m_iScore = 0;
+    s->m_iModifier = 0;
+    for (int& m : s->m_iModifiers)
+        m = 0;
+    s->m_iBounces = 0;
+    s->m_iGotBallCount = 0;
+    s->m_iKickCount = 0;
+    s->m_bTouchedSurface = 0;
+    s->m_bNoGravity = 0;
+    s->m_bHover = 0;
+    s->m_bLift = 0;
+    s->m_bSlamPending = 0;
+    s->m_bKicked = 0;
+
+    // Exactly one draw per sphere: the set-up's order of creations is part of every
+    // match's random sequence.
+    s->m_fPhase = static_cast<float>(CrtRand()) * (1.0f / 32767.0f);
+    return s;
+}
+
+Box* PhysicsManager::AddBox(float sizeX, float sizeY, float sizeZ)
+{
+    DRAVIK_ASSERT_MSG(m_iBoxCount < MAX_BOXES, "box capacity exceeded");
+    bool bSpare = m_iBoxCount >= MAX_BOXES;
+    Box* b = bSpare ? &m_SpareBox : &m_Boxes[m_iBoxCount];
+    int index = bSpare ? MAX_BOXES : m_iBoxCount++;
+
+    b->Init(index);
+    b->m_vSize = {sizeX, sizeY, sizeZ};
+    b->m_vScale = b->m_vSize;
+    b->m_mScale = MatrixScaling(sizeX, sizeY, sizeZ);
+    b->m_bDrawTop = 1;
+    b->m_bSolidTop = 1;
+    b->m_bSolidSides = 1;
+    b->m_bSolidBottom = 0;
+    b->m_iOwner = -1;
+    return b;
+}
+
+Cylinder* PhysicsManager::AddCylinder(float radius, float height, int shape)
+{
+    DRAVIK_ASSERT_MSG(m_iCylinderCount < MAX_CYLINDERS, "cylinder capacity exceeded");
+    DRAVIK_ASSERT_MSG(shape >= 0 && shape < CYLINDER_SHAPES, "cylinder shape must be 0 to 4");
+    if (shape < 0 || shape >= CYLINDER_SHAPES)
+        shape = 0;
+    bool bSpare = m_iCylinderCount >= MAX_CYLINDERS;
+    Cylinder* c = bSpare ? &m_SpareCylinder : &m_Cylinders[m_iCylinderCount];
+    int index = bSpare ? MAX_CYLINDERS : m_iCylinderCount++;
+
+    c->Init(index);
+    c->m_fOuterRadius = radius;
+    c->m_fInnerRadius = radius * CYLINDER_INNER_RATIO[shape];
+    c->m_fHeight = height;
+    c->m_fOuterRadiusSq = c->m_fOuterRadius * c->m_fOuterRadius;
+    c->m_fInnerRadiusSq = c->m_fInnerRadius * c->m_fInnerRadius;
+    c->m_iOwner = -1;
+    c->m_vScale = {radius, height, radius};
+    c->m_mScale = MatrixScaling(radius, height, radius);
+    c->m_Fades[0].Set(0.5f, 0.5f, 0.5f, 1.0f);
+    c->m_Fades[1].Set(1.0f, 1.0f, 1.0f, 1.0f);
+    return c;
+}
+
+Platform* PhysicsManager::AddPlatform(float sizeX, float sizeZ, float sizeY)
+{
+    DRAVIK_ASSERT_MSG(m_iPlatformCount < MAX_PLATFORMS, "platform capacity exceeded");
+    bool bSpare = m_iPlatformCount >= MAX_PLATFORMS;
+    Platform* p = bSpare ? &m_SparePlatform : &m_Platforms[m_iPlatformCount];
+    int index = bSpare ? MAX_PLATFORMS : m_iPlatformCount++;
+    // Only the first platform after a reset moves with the integrator.
+    if (!bSpare && m_iPlatformCount == 1)
+        AppendMoving(p);
+
+    p->Init(index);
+    p->m_bResting = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        p->m_vTexScale[i] = 1.0f;
+        p->m_vTexOffset[i] = 0.0f;
+    }
+    p->m_vSize = {sizeX, sizeY, sizeZ};
+    p->m_vMin = {-sizeX / 2.0f, 0.0f, -sizeZ / 2.0f};
+    p->m_vMax = {sizeX / 2.0f, sizeY, sizeZ / 2.0f};
+    p->UpdateLocalPlanes();
+    for (int f = 0; f < PLATFORM_FACES; ++f)
+    {
+        p->m_bFaceEnabled[f] = f == FACE_FLOOR ? 1 : 0;
+        p->m_bWallFace[f] = f >= FACE_X_MIN ? 1 : 0;
+        p->m_fWallFlash[f] = -1.0f;
+        p->m_fMouthFlash[f] = -1.0f;
+        p->m_iFaceOwner[f] = 0;
+    }
+    p->m_vScale = {sizeX, 1.0f, sizeZ};
+    p->m_vFloorNormal = {0.0f, 1.0f, 0.0f};
+    p->m_iFaceCount = PLATFORM_FACES;
+    return p;
+}
+
+ArcWall* PhysicsManager::AddArcWall(const Vec3& endA, const Vec3& endB, float radius, float value)
+{
+    DRAVIK_ASSERT_MSG(m_iArcWallCount < MAX_ARC_WALLS, "arc-wall capacity exceeded");
+    bool bSpare = m_iArcWallCount >= MAX_ARC_WALLS;
+    ArcWall* w = bSpare ? &m_SpareArcWall : &m_ArcWalls[m_iArcWallCount];
+    int index = bSpare ? MAX_ARC_WALLS : m_iArcWallCount++;
+
+    w->Init(index);
+    w->m_vEndA = endA;
+    w->m_vEndB = endB;
+    w->m_fArcRadius = radius;
+    w->m_fArcValue = value;
+    float h = std::fabs(endA.z - endB.z) * 0.5f;
+    float arg = radius * radius - h * h;
+    DRAVIK_ASSERT_MSG(arg >= 0.0f, "arc radius must be at least half the distance of the end points");
+    // A too-short radius degenerates to a flat wall instead of a NaN centre distance.
+    float d = arg > 0.0f ? std::sqrt(arg) : 0.0f;
+    w->m_fHalfChord = h;
+    w->m_fCentreDist = d;
+    w->m_vScale = {d, value, radius};
+    w->m_mScale = MatrixScaling(d, value, radius);
+    w->m_iOwner = -1;
+    g_DebugLines.Write("PhysicsManager", 289, "%f %f %f", radius, d, h);
+    return w;
+}
+
+void PhysicsManager::StartTrails()
+{
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        m_pSpheres[i].UpdateSphereInertia();
+        m_pSpheres[i].m_vStartPos = m_pSpheres[i].m_vPos;
+    }
+    int players = PlayerCount();
+    for (int i = 0; i < players && i < TRAIL_BALL_SLOT && i < m_iSphereCount; ++i)
+        for (Vec3& point : m_vTrails[i])
+            point = m_pSpheres[i].m_vPos;
+}
+
+void PhysicsManager::ShiftTrail(int slot, const Vec3& newest)
+{
+    for (int k = TRAIL_LENGTH - 1; k > 0; --k)
+        m_vTrails[slot][k] = m_vTrails[slot][k - 1];
+    m_vTrails[slot][0] = newest;
+}
+
+void PhysicsManager::Step()
+{
+    const float h = m_fDt;
+    const int n = m_iMovingCount;
+
+    // Stage 1: slopes at the start of the step.
+    ComputeForces();
+    for (int j = 0; j < n; ++j)
+    {
+        RigidBody* b = m_pMoving[j];
+        b->m_vPrevStartPos = b->m_vStartPos;
+        b->m_vStartPos = b->m_vPos;
+        b->m_vStartVel = b->m_vVel;
+        b->m_vStartSpin = b->m_vSpin;
+        m_vK[0][j] = b->m_vForce * h;
+        m_vL[0][j] = b->m_vAngAccel * h;
+        b->m_vVel = b->m_vStartVel + m_vK[0][j] / 2.0f;
+        b->m_vSpin = b->m_vStartSpin + m_vL[0][j] / 2.0f;
+        b->m_vPos = b->m_vStartPos + (b->m_vStartVel / 2.0f + m_vK[0][j] / 8.0f) * h;
+    }
+
+    // Stage 2: the midpoint velocity; the position stays where stage 1 put it.
+    ComputeForces();
+    for (int j = 0; j < n; ++j)
+    {
+        RigidBody* b = m_pMoving[j];
+        m_vK[1][j] = b->m_vForce * h;
+        m_vL[1][j] = b->m_vAngAccel * h;
+        b->m_vVel = b->m_vStartVel + m_vK[1][j] / 2.0f;
+        b->m_vSpin = b->m_vStartSpin + m_vL[1][j] / 2.0f;
+    }
+
+    // Stage 3: the end of the step.
+    ComputeForces();
+    for (int j = 0; j < n; ++j)
+    {
+        RigidBody* b = m_pMoving[j];
+        m_vK[2][j] = b->m_vForce * h;
+        m_vL[2][j] = b->m_vAngAccel * h;
+        b->m_vVel = b->m_vStartVel + m_vK[2][j];
+        b->m_vSpin = b->m_vStartSpin + m_vL[2][j];
+        b->m_vPos = b->m_vStartPos + (b->m_vStartVel + m_vK[2][j] / 2.0f) * h;
+    }
+
+    // Stage 4 and the weighted sums. m_vStartVel ends up holding the blend that moved
+    // the position, which later readers of the step-start copies rely on.
+    ComputeForces();
+    for (int j = 0; j < n; ++j)
+    {
+        RigidBody* b = m_pMoving[j];
+        m_vK[3][j] = b->m_vForce * h;
+        m_vL[3][j] = b->m_vAngAccel * h;
+        Vec3 v0 = b->m_vStartVel;
+        b->m_vVel = v0 + (m_vK[0][j] + m_vK[1][j] * 2.0f + m_vK[2][j] * 2.0f + m_vK[3][j]) * RKN_SIXTH;
+        b->m_vStartVel = v0 + (m_vK[0][j] + m_vK[1][j] + m_vK[2][j]) * RKN_SIXTH;
+        b->m_vPos = b->m_vStartPos + b->m_vStartVel * h;
+        b->m_vSpin = b->m_vStartSpin + (m_vL[0][j] + m_vL[1][j] * 2.0f + m_vL[2][j] * 2.0f + m_vL[3][j]) * RKN_SIXTH;
+
+        const Vec3& w = b->m_vSpin;
+        const Quat& q = b->m_qOrient;
+        Quat dq = {0.5f * (w.x * q.w + w.y * q.z - w.z * q.y),
+                   0.5f * (w.y * q.w + w.z * q.x - w.x * q.z),
+                   0.5f * (w.z * q.w + w.x * q.y - w.y * q.x),
+                   -0.5f * (w.x * q.x + w.y * q.y + w.z * q.z)};
+        b->m_qOrient = QuatNormalize({q.x + h * dq.x, q.y + h * dq.y, q.z + h * dq.z, q.w + h * dq.w});
+    }
+
+    // Trails: the newest point is where the body stood before this step. Only the
+    // four player slots exist, and only a ball in the world fills slot 4.
+    int players = PlayerCount();
+    for (int i = 0; i < players && i < TRAIL_BALL_SLOT && i < m_iSphereCount; ++i)
+        ShiftTrail(i, m_pSpheres[i].m_vStartPos);
+    if (g_iActiveBall >= 0 && g_iActiveBall < m_iSphereCount)
+        ShiftTrail(TRAIL_BALL_SLOT, m_pSpheres[g_iActiveBall].m_vStartPos);
+
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        SphereBody& s = m_pSpheres[i];
+        if (Vec3Dot(s.m_vPos, s.m_vPos) > PARK_DISTANCE_SQ)
+            s.m_vPos = {PARK_POSITION, PARK_POSITION, PARK_POSITION};
+
+        if (s.m_iKind == BODY_BALL)
+            continue;
+        float capSq = m_fMaxSpeed * m_fMaxSpeed;
+        if (Vec3Dot(s.m_vVel, s.m_vVel) > capSq)
+            s.m_vVel = Vec3Normalize(s.m_vVel) * m_fMaxSpeed;
+        if (Vec3Dot(s.m_vSpin, s.m_vSpin) > capSq)
+            s.m_vSpin = Vec3Normalize(s.m_vSpin) * m_fMaxSpeed;
+    }
+}
+
+void PhysicsManager::ComputeForces()
+{
+    for (int j = 0; j < m_iMovingCount; ++j)
+    {
+        m_pMoving[j]->m_vForce = {};
+        m_pMoving[j]->m_vAngAccel = {};
+        m_pMoving[j]->m_vTorque = {};
+    }
+
+    DrivePlatformSpin();
+    ApplyGravity();
+    ApplySprings();
+    ApplyAttraction();
+    ResolvePlatformContacts();
+    CoupleStackedSpheres();
+
+    // Added after the contact terms: this evaluation's floor reaction and friction do
+    // not see the input.
+    for (int k = 0; k < MAX_INPUT_SIDES && k < m_iSphereCount; ++k)
+        if (m_pSpheres[k].m_iKind == BODY_PLAYER)
+            m_pSpheres[k].m_vForce += m_vInputForce[k];
+
+    for (int j = 0; j < m_iMovingCount; ++j)
+        m_pMoving[j]->m_vAngAccel += m_pMoving[j]->m_vTorque * m_pMoving[j]->m_fInvInertia;
+
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        if (m_pSpheres[i].m_bFrozen)
+        {
+            m_pSpheres[i].m_vForce = {};
+            m_pSpheres[i].m_vAngAccel = {};
+        }
+    }
+}
+
+void PhysicsManager::DrivePlatformSpin()
+{
+    if (m_iSpinMode == 0 || m_iPlatformCount < 1)
+        return;
+    Platform& p = m_Platforms[0];
+    float alpha = 0.0f;
+    if (m_iSpinMode == 1)
+        alpha = PLATFORM_SPIN_ACCEL;
+    else if (m_iSpinMode == 2)
+        alpha = -PLATFORM_SPIN_ACCEL;
+    else if (m_iSpinMode >= 3)
+    {
+        float target = 0.0f;
+        if (m_iSpinMode == 4)
+            target = SPIN_TARGET_MODE4;
+        else if (m_iSpinMode == 5)
+            target = SPIN_TARGET_MODE5;
+        float d = p.m_vSpin.y - target;
+        float limit = PLATFORM_SPIN_ACCEL * m_fDt;
+        if (d > limit)
+            alpha = -PLATFORM_SPIN_ACCEL;
+        else if (d < -limit)
+            alpha = PLATFORM_SPIN_ACCEL;
+        else
+        {
+            alpha = -d / m_fDt;
+            if (alpha > -PLATFORM_SPIN_LIMIT && alpha < PLATFORM_SPIN_LIMIT)
+                alpha = 0.0f;
+        }
+    }
+    else
+        return;
+    p.m_vAngAccel.y = alpha;
+}
+
+void PhysicsManager::ApplyGravity()
+{
+    if (!m_bGravity)
+        return;
+    for (int i = 0; i < m_iSphereCount; ++i)
+        m_pSpheres[i].m_vForce.y -= m_fGravity;
+}
+
+void PhysicsManager::ApplySprings()
+{
+    if (!m_bSprings)
+        return;
+    for (int i = 0; i + 1 < m_iSphereCount; ++i)
+    {
+        SphereBody& a = m_pSpheres[i];
+        SphereBody& b = m_pSpheres[i + 1];
+        Vec3 e = a.m_vPos - b.m_vPos;
+        float len = Vec3Length(e);
+        // Coincident centres give the spring no direction; skip rather than divide by 0.
+        if (len > 0.0f)
+        {
+            Vec3 f = e * (SPRING_STIFFNESS * (len - SPRING_REST_LENGTH)) / len;
+            b.m_vForce += f;
+            a.m_vForce -= f;
+        }
+        Vec3 g = (a.m_vVel - b.m_vVel) * SPRING_DAMPING;
+        if (Vec3Dot(g, g) > 1.0f)
+        {
+            a.m_vForce -= g;
+            b.m_vForce += g;
+        }
+    }
+}
+
+void PhysicsManager::ApplyAttraction()
+{
+    if (!m_bAttraction)
+        return;
+    ++g_iAttractionCalls;
+    if (g_iAttractionCalls % ATTRACTION_PERIOD != 0)
+        return;
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        for (int j = i + 1; j < m_iSphereCount; ++j)
+        {
+            SphereBody& a = m_pSpheres[i];
+            SphereBody& b = m_pSpheres[j];
+            Vec3 d = a.m_vPos - b.m_vPos;
+            float distSq = Vec3Dot(d, d);
+            float rr = a.m_fRadius + b.m_fRadius;
+            if (!(rr * rr < distSq))
+                continue;
+            Vec3 f = Vec3Normalize(d) * (m_fAttraction / distSq);
+            a.m_vForce -= f;
+            b.m_vForce += f;
+        }
+    }
+}
+
+void PhysicsManager::ResolvePlatformContacts()
+{
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        SphereBody& s = m_pSpheres[i];
+        int k = s.m_iPlatform;
+        // A sphere whose platform does not exist has no floor to rest on.
+        if (!PlatformExists(k))
+        {
+            s.m_bResting = 0;
+            continue;
+        }
+        Platform& p = m_Platforms[k];
+        const Plane& floor = p.m_WorldPlanes[FACE_FLOOR];
+        Vec3 nF = PlaneNormal(floor);
+
+        float height = PlaneDotCoord(floor, s.m_vPos);
+        float vn = Vec3Dot(nF, s.m_vVel);
+        float an = Vec3Dot(nF, s.m_vForce);
+
+        bool bOver = PlaneDotCoord(p.m_WorldPlanes[FACE_X_MIN], s.m_vPos) >= 0.0f &&
+                     PlaneDotCoord(p.m_WorldPlanes[FACE_X_MAX], s.m_vPos) >= 0.0f &&
+                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MIN], s.m_vPos) >= 0.0f &&
+                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MAX], s.m_vPos) >= 0.0f;
+        s.m_bOverPlatform[k] = bOver ? 1 : 0;
+
+        bool bResting = height > 0.0f && height < s.m_fRadius + REST_MARGIN && bOver &&
+                        an < REST_NORMAL_LIMIT && vn < REST_NORMAL_LIMIT;
+        s.m_bResting = bResting ? 1 : 0;
+        if (!bResting)
+            continue;
+
+        // The floor's reaction takes away the normal part of the acceleration.
+        s.m_vForce -= nF * an;
+        if (!m_bFriction)
+            continue;
+
+        ApplySpinFriction(i, k);
+
+        const Vec3& n = p.m_vFloorNormal;
+        Vec3 u;
+        s.GetPointVelocity(&u, n * -s.m_fRadius);
+        Vec3 w;
+        p.GetPointVelocity(&w, s.m_vPos);
+        Vec3 slide = u - w;
+        slide -= n * Vec3Dot(slide, n);
+
+        // Sliding, else carried by the platform, else still, else rolling.
+        if (Vec3Dot(slide, slide) >= SLIDE_SPEED_SQ)
+            ApplySlidingFriction(i, k);
+        else if (!ApplyStaticFriction(i, k) && Vec3Dot(s.m_vVel, s.m_vVel) > STILL_SPEED_SQ)
+            ApplyRollingResistance(i, k);
+    }
+}
+
+void PhysicsManager::ApplySpinFriction(int i, int k)
+{
+    SphereBody& s = m_pSpheres[i];
+    Platform& p = m_Platforms[k];
+    const Vec3& n = p.m_vFloorNormal;
+    float d = Vec3Dot(s.m_vSpin, n) - Vec3Dot(p.m_vSpin, n);
+    if (d >= -SPIN_DEAD_BAND && d <= SPIN_DEAD_BAND)
+        return;
+    // An infinitely heavy sphere has no cap: its difference is removed within the step.
+    if (s.m_fInvMass > 0.0f)
+    {
+        float cap = SPIN_FRICTION_CAP * m_fGravity / s.m_fInvMass;
+        if (d < -cap * m_fDt)
+        {
+            s.m_vAngAccel += n * cap;
+            return;
+        }
+        if (d > cap * m_fDt)
+        {
+            s.m_vAngAccel -= n * cap;
+            return;
+        }
+    }
+    s.m_vAngAccel -= n * (d / m_fDt);
+}
+
+void PhysicsManager::ApplySlidingFriction(int i, int k)
+{
+    SphereBody& s = m_pSpheres[i];
+    Platform& p = m_Platforms[k];
+    const Vec3& n = p.m_vFloorNormal;
+    const float h = m_fDt;
+
+    Vec3 e = s.m_vPos - p.m_vPos;
+    Vec3 ep = e - n * Vec3Dot(e, n);
+    Vec3 w;
+    p.GetPointVelocity(&w, ep);
+
+    Vec3 R = n * -s.m_fRadius;
+    Vec3 u;
+    s.GetPointVelocity(&u, R);
+    u -= n * Vec3Dot(u, n);
+
+    Vec3 slide = u - w;
+    slide -= n * Vec3Dot(slide, n);
+
+    float m = SLIDE_FRICTION_FACTOR * m_fGravity;
+    float len = Vec3Length(slide);
+    if (len < m * h * SLIDE_CONTACT_FACTOR)
+        m = len / (SLIDE_CONTACT_FACTOR * h);
+    Vec3 f = Vec3Normalize(slide) * -m;
+
+    if (p.m_vSpin.y > PLATFORM_SPIN_LIMIT)
+    {
+        Vec3 rho = Vec3Normalize(ep);
+        Vec3 g = Vec3Normalize(u) * -m;
+        f = (f - rho * Vec3Dot(f, rho)) + rho * (0.25f * Vec3Dot(g, rho));
+    }
+
+    s.m_vForce += f;
+    // An infinitely heavy sphere takes no friction torque (and no division by zero).
+    if (s.m_fInvMass > 0.0f)
+        s.m_vTorque += Vec3Cross(R, f) / s.m_fInvMass;
+}
+
+bool PhysicsManager::ApplyStaticFriction(int i, int k)
+{
+    if (GameMode() == MODE_FOOTBALL)
+        return false;
+    SphereBody& s = m_pSpheres[i];
+    Platform& p = m_Platforms[k];
+    const Vec3& x = s.m_vPos;
+    Vec3 sa = p.m_vForce + Vec3Cross(p.m_vAngAccel, x) + Vec3Cross(p.m_vSpin, Vec3Cross(p.m_vSpin, x));
+    Vec3 d = sa - s.m_vForce;
+    float len = Vec3Length(d);
+    if (!(len > 0.001f && len < 3.0f * m_fGravity))
+        return false;
+    s.m_vTorque = {};
+    s.m_vForce = sa;
+    s.m_vAngAccel = p.m_vAngAccel;
+    return true;
+}
+
+void PhysicsManager::ApplyRollingResistance(int i, int k)
+{
+    SphereBody& s = m_pSpheres[i];
+    const Vec3& n = m_Platforms[k].m_vFloorNormal;
+    Vec3 f = Vec3Normalize(s.m_vVel) * (-ROLL_RESISTANCE * m_fGravity);
+    s.m_vForce += f;
+    if (s.m_fInvMass > 0.0f)
+        s.m_vTorque += Vec3Cross(n * s.m_fRadius, f) / (SPHERE_INERTIA_FACTOR * s.m_fInvMass);
+}
+
+void PhysicsManager::CoupleStackedSpheres()
+{
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        SphereBody& a = m_pSpheres[i];
+        int j = a.m_iRestingOn;
+        if (j < 0 || j >= m_iSphereCount)
+            continue;
+        SphereBody& b = m_pSpheres[j];
+        float gap = (a.m_vPos.y - b.m_vPos.y) - (a.m_fRadius + b.m_fRadius);
+        if (!(gap > -STACK_GAP && gap < STACK_GAP))
+            continue;
+        if (!(std::fabs(a.m_vPos.x - b.m_vPos.x) < STACK_ALIGN && std::fabs(a.m_vPos.z - b.m_vPos.z) < STACK_ALIGN))
+            continue;
+        if (!(std::fabs(a.m_vSpin.x) < STACK_ALIGN && std::fabs(a.m_vSpin.z) < STACK_ALIGN))
+            continue;
+        if (!(a.m_vForce.y < REST_NORMAL_LIMIT && a.m_vVel.y < REST_NORMAL_LIMIT))
+            continue;
+        a.m_vForce.y = 0.0f;
+        float d = b.m_vSpin.y - a.m_vSpin.y;
+        a.m_vSpin.y += STACK_SPIN_SHARE * d;
+        b.m_vSpin.y -= STACK_SPIN_SHARE * d;
+    }
+}

@@ -1,0 +1,97 @@
+// The rigid-body world: fixed arrays of spheres (players and balls), boxes, cylinders,
+// platforms and arc walls; the list of bodies the integrator moves; the position
+// trails; and the force model, stepped at 0.01 s by a fourth-order Runge-Kutta-Nystroem
+// integrator. Forces are accumulated as accelerations; masses weigh only the impulses
+// and the friction torques.
+#pragma once
+
+#include "physics/ArcWall.h"
+#include "physics/Box.h"
+#include "physics/Cylinder.h"
+#include "physics/PhysicsConstants.h"
+#include "physics/Platform.h"
+#include "physics/RigidBody.h"
+#include "physics/SphereBody.h"
+
+class PhysicsManager
+{
+public:
+    PhysicsManager();
+    ~PhysicsManager();
+    PhysicsManager(const PhysicsManager&) = delete;
+    PhysicsManager& operator=(const PhysicsManager&) = delete;
+
+    // Empties the world (records keep their contents until handed out again) and sets
+    // the switches and constants. Football passes (50, 50).
+    void Reset(float maxSpeed, float gravity);
+
+    // Each Add returns a record at rest at the origin for the caller to place. Beyond
+    // a capacity the call asserts and hands out a spare record that is not in the world.
+    SphereBody* AddSphere();
+    Box* AddBox(float sizeX, float sizeY, float sizeZ);
+    Cylinder* AddCylinder(float radius, float height, int shape);
+    Platform* AddPlatform(float sizeX, float sizeZ, float sizeY);  // note the order
+    ArcWall* AddArcWall(const Vec3& endA, const Vec3& endB, float radius, float value);
+
+    // At a match start: inertia and step-start positions of every sphere, player trails.
+    void StartTrails();
+
+    // One integration step of the whole world.
+    void Step();
+
+    // One force evaluation of the current state, and its terms.
+    void ComputeForces();
+    void DrivePlatformSpin();
+    void ApplyGravity();
+    void ApplySprings();
+    void ApplyAttraction();
+    void ResolvePlatformContacts();
+    void ApplySpinFriction(int i, int k);
+    void ApplySlidingFriction(int i, int k);
+    bool ApplyStaticFriction(int i, int k);
+    void ApplyRollingResistance(int i, int k);
+    void CoupleStackedSpheres();
+
+    SphereBody* m_pSpheres = nullptr;  // MAX_SPHERES records, owned
+    Box m_Boxes[MAX_BOXES];
+    Cylinder m_Cylinders[MAX_CYLINDERS];
+    Platform m_Platforms[MAX_PLATFORMS];
+    ArcWall m_ArcWalls[MAX_ARC_WALLS];
+    RigidBody* m_pMoving[MAX_MOVING] = {};  // every sphere and the first platform
+    int m_iMovingCount = 0;
+    Vec3 m_vTrails[TRAIL_SLOTS][TRAIL_LENGTH] = {};  // newest point first
+    int m_iSphereCount = 0;
+    int m_iBoxCount = 0;
+    int m_iCylinderCount = 0;
+    int m_iPlatformCount = 0;
+    int m_iArcWallCount = 0;
+    float m_fDt = STEP_TIME;
+    int m_iSpinMode = 0;  // platform-0 spin drive; 0 in football
+    uint8_t m_bAttraction = 0;
+    uint8_t m_bSprings = 0;
+    uint8_t m_bGravity = 0;
+    uint8_t m_bFriction = 0;
+    uint8_t m_bRestitution = 0;
+    float m_fMaxSpeed = 0.0f;    // speed and spin cap of everything but balls
+    float m_fMaxSpeedSq = 0.0f;
+    float m_fGravity = 0.0f;
+    float m_fAttraction = 0.0f;
+    Vec3 m_vInputForce[MAX_INPUT_SIDES] = {};  // per player, set before every step
+
+private:
+    void AppendMoving(RigidBody* body);
+    void ShiftTrail(int slot, const Vec3& newest);
+    bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }
+
+    // Stage increments h*a and h*alpha per moving body; reused by every step.
+    Vec3 m_vK[4][MAX_MOVING] = {};
+    Vec3 m_vL[4][MAX_MOVING] = {};
+
+    // Handed out when a capacity is exhausted, so a caller that goes on after the
+    // assertion writes into a record the world never reads.
+    SphereBody m_SpareSphere;
+    Box m_SpareBox;
+    Cylinder m_SpareCylinder;
+    Platform m_SparePlatform;
+    ArcWall m_SpareArcWall;
+};
