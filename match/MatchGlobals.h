@@ -31,6 +31,8 @@ constexpr int T_NONE = 0;
 inline int g_AgentKind[MAX_SIDES] = {NO_AI, NO_AI, NO_AI, NO_AI};
 inline int g_PlayerCategory[MAX_SIDES] = {CATEGORY_GREEN, CATEGORY_GREEN, CATEGORY_GREEN, CATEGORY_GREEN};
 inline int g_TrainingMode = T_NONE;
+// Goal nets behind the goals; nothing in this game sets it.
+inline bool g_bGoalNets = false;
 
 // Field constants; 1.0 until the first match sets them.
 inline float g_fPlayerRadius = 1.0f;  // the agents' unit of distance
