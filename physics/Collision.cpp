@@ -1,6 +1,44 @@
 #include "physics/Collision.h"
 
-Collision::Collision(PhysicsManager* pPhysics) : m_pPhysics(pPhysics) { Reset(); }
+#include <cmath>
+
+#include "match/MatchSettings.h"
+#include "physics/DebugLines.h"
+#include "platform/crt/Assert.h"
+
+namespace
+{
+const MatchSettings& Settings()
+{
+    // Without published settings the pass behaves as the football match it serves.
+    static const MatchSettings s_Default;
+    return g_pMatchSettings ? *g_pMatchSettings : s_Default;
+}
+
+bool IsFootball() { return Settings().m_iMode == MODE_FOOTBALL; }
+
+Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
+
+Plane Reversed(const Plane& p) { return {-p.a, -p.b, -p.c, -p.d}; }
+
+float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Passes through bodies of its own side; a ball passes every owned body.
+bool PassesThrough(const SphereBody& s, int owner)
+{
+    return owner == s.m_iIndex || (s.m_iKind == BODY_BALL && owner >= 0);
+}
+}  // namespace
+
+Collision::Collision(PhysicsManager* pPhysics) : m_pPhysics(pPhysics)
+{
+    // Usable before the match's first Reset: the same values Reset gives.
+    Reset();
+    m_iSphereContacts = 0;
+    m_iSurfaceContacts = 0;
+    m_iRestingContacts = 0;
+    m_bSphereTests = true;
+}
 
 void Collision::Reset()
 {
@@ -15,13 +53,681 @@ void Collision::Reset()
         m_iOrder[i] = i;
 }
 
-void Collision::Update() {}
-void Collision::RespondToSphere(int, int) {}
-void Collision::RespondToSurface(int, RigidBody*, const Plane&, bool, bool) {}
-void Collision::TestSpherePair(int, int) {}
-void Collision::TestBox(int, Box*) {}
-void Collision::TestCylinder(int, int) {}
-void Collision::TestArcWall(int, ArcWall*) {}
-void Collision::TestPlatform(int, int) {}
-void Collision::SortOrder(int) {}
-void Collision::PushAndRespond(int, RigidBody*, const Plane&, bool) {}
+void Collision::SortOrder(int n)
+{
+    // Insertion sort by z from the previous pass's order, which one step leaves
+    // nearly sorted. Entries before SORTED_FROM never move; equal z keep their order.
+    SphereBody* spheres = m_pPhysics->m_pSpheres;
+    for (int k = SORTED_FROM + 1; k < n; ++k)
+    {
+        for (int j = k; j > SORTED_FROM && spheres[m_iOrder[j]].m_vPos.z < spheres[m_iOrder[j - 1]].m_vPos.z; --j)
+        {
+            int t = m_iOrder[j];
+            m_iOrder[j] = m_iOrder[j - 1];
+            m_iOrder[j - 1] = t;
+        }
+    }
+}
+
+void Collision::Update()
+{
+    PhysicsManager& w = *m_pPhysics;
+    DRAVIK_ASSERT_MSG(w.m_iSphereCount >= 0 && w.m_iSphereCount <= MAX_SPHERES, "sphere count exceeds the pass order");
+    int n = w.m_iSphereCount;
+    if (n > MAX_SPHERES)
+        n = MAX_SPHERES;
+    if (n < 0)
+        n = 0;
+    SphereBody* spheres = w.m_pSpheres;
+
+    for (int i = 0; i < n; ++i)
+        spheres[i].m_iLastCollided = -1;
+
+    SortOrder(n);
+
+    // Which side of each floor a sphere came from decides pairs and floor faces.
+    for (int i = 0; i < n; ++i)
+        for (int p = 0; p < w.m_iPlatformCount; ++p)
+            spheres[i].m_iFloorSide[p] =
+                PlaneDotCoord(w.m_Platforms[p].m_WorldPlanes[FACE_FLOOR], spheres[i].m_vStartPos) > 0.0f ? 1 : 0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        int s = m_iOrder[i];
+        SphereBody& sp = spheres[s];
+        sp.m_bTouchedSurface = 0;
+        if (sp.m_vPos.y < REMOVE_HEIGHT)
+            sp.m_bRemoved = 1;
+        if (sp.m_bFrozen || sp.m_bRemoved)
+            continue;
+
+        if (m_bSphereTests)
+        {
+            for (int j = i + 1; j < n; ++j)
+            {
+                int t = m_iOrder[j];
+                const SphereBody& tp = spheres[t];
+                if (tp.m_bFrozen || tp.m_bRemoved)
+                    continue;
+                // From SORTED_FROM on the entries are in z order: every later one is farther.
+                if (i >= SORTED_FROM && tp.m_vPos.z - sp.m_vPos.z > Z_CUTOFF)
+                    break;
+                TestSpherePair(s, t);
+            }
+        }
+
+        if (sp.m_iKind == BODY_TARGET)
+            continue;
+
+        for (int b = 0; b < w.m_iBoxCount; ++b)
+            TestBox(s, &w.m_Boxes[b]);
+        for (int c = 0; c < w.m_iCylinderCount; ++c)
+            TestCylinder(s, c);
+        for (int a = 0; a < w.m_iArcWallCount; ++a)
+            TestArcWall(s, &w.m_ArcWalls[a]);
+        // Platforms beyond the fourth take part in no contact.
+        for (int p = 0; p < w.m_iPlatformCount && p < 4; ++p)
+            TestPlatform(s, p);
+    }
+}
+
+void Collision::TestSpherePair(int s, int t)
+{
+    PhysicsManager& w = *m_pPhysics;
+    SphereBody& a = w.m_pSpheres[s];
+    SphereBody& b = w.m_pSpheres[t];
+
+    float R = a.m_fRadius + b.m_fRadius;
+    Vec3 d = a.m_vPos - b.m_vPos;
+    float distSq = Vec3Dot(d, d);
+    if (distSq > R * R)
+        return;
+    // Spheres that started on different sides of a floor never meet.
+    for (int p = 0; p < w.m_iPlatformCount; ++p)
+        if (a.m_iFloorSide[p] != b.m_iFloorSide[p])
+            return;
+
+    Vec3 n = Vec3Normalize(d);
+    float overlap = R - std::sqrt(distSq) + CONTACT_SEPARATION;
+    Vec3 sep = n * overlap;
+
+    bool bPinnedS = a.m_iModifier == 2;
+    bool bPinnedT = b.m_iModifier == 2 || b.m_iKind == BODY_TARGET;
+    if (bPinnedS == bPinnedT)
+    {
+        a.m_vPos += sep * 0.5f;
+        b.m_vPos -= sep * 0.5f;
+    }
+    else if (bPinnedS)
+        b.m_vPos -= sep;
+    else
+        a.m_vPos += sep;
+
+    float dy = a.m_vPos.y - b.m_vPos.y;
+    if (dy > R)
+        a.m_iRestingOn = t;
+    else if (dy < -R)
+        b.m_iRestingOn = s;
+
+    if (Vec3Dot(a.m_vVel - b.m_vVel, d) < APPROACH_LIMIT)
+        RespondToSphere(s, t);
+}
+
+void Collision::RespondToSphere(int i, int j)
+{
+    PhysicsManager& w = *m_pPhysics;
+    SphereBody& a = w.m_pSpheres[i];
+    SphereBody& b = w.m_pSpheres[j];
+
+    ++m_iSphereContacts;
+    a.m_iLastCollided = j;
+    b.m_iLastCollided = i;
+
+    Vec3 vrel = a.m_vVel - b.m_vVel;
+    Vec3 n = Vec3Normalize(a.m_vPos - b.m_vPos);
+    float vn = Vec3Dot(n, vrel);
+
+    if (a.m_iKind == BODY_PLAYER && b.m_iKind == BODY_PLAYER && a.m_fBumpTime < 0.0f && b.m_fBumpTime < 0.0f)
+    {
+        float x = std::fabs(BUMP_SCALE * vn);
+        if (x > 1.0f)
+            x = 1.0f;
+        if (x > BUMP_THRESHOLD)
+        {
+            a.m_fBumpTime = BUMP_TIME;
+            b.m_fBumpTime = BUMP_TIME;
+        }
+    }
+
+    bool bTarget = b.m_iKind == BODY_TARGET;
+    float e = w.m_bRestitution ? m_fSphereRestitution : 1.0f;
+    if (bTarget)
+        e = TARGET_RESTITUTION;
+
+    // Two spheres without mass would divide by zero; they exchange no impulse.
+    float invMassSum = a.m_fInvMass + b.m_fInvMass;
+    float J = invMassSum > 0.0f ? -(1.0f + e) * vn / invMassSum : 0.0f;
+    a.m_vVel += n * (J * a.m_fInvMass);
+    b.m_vVel -= n * (J * b.m_fInvMass);
+
+    float ai = Vec3Dot(n, a.m_vSpin);
+    float aj = Vec3Dot(n, b.m_vSpin);
+    a.m_vSpin += n * (SPIN_EXCHANGE * (aj - ai));
+    b.m_vSpin += n * (SPIN_EXCHANGE * (ai - aj));
+
+    if (w.m_bFriction)
+    {
+        Vec3 m = Vec3Normalize(b.m_vPos - a.m_vPos);
+        Vec3 ri = m * a.m_fRadius;
+        Vec3 rj = m * -b.m_fRadius;
+        Vec3 ui = (a.m_vVel - m * Vec3Dot(m, a.m_vVel)) + Vec3Cross(a.m_vSpin, ri);
+        Vec3 uj = (b.m_vVel - m * Vec3Dot(m, b.m_vVel)) + Vec3Cross(b.m_vSpin, rj);
+        Vec3 g = uj - ui;
+        if (Vec3Dot(g, g) >= SPHERE_FRICTION_SPEED_SQ)
+        {
+            Vec3 F = Vec3Normalize(g) * (SPHERE_FRICTION * J);
+            a.m_vVel += F * a.m_fInvMass;
+            b.m_vVel -= F * b.m_fInvMass;
+            a.m_vSpin += Vec3Cross(ri, F) * a.m_fInvInertia;
+            b.m_vSpin += Vec3Cross(rj, -F) * b.m_fInvInertia;
+        }
+    }
+
+    if (bTarget)
+    {
+        a.m_iScore += b.m_iLinked == i ? 2 * TARGET_POINTS : TARGET_POINTS;
+        b.m_bRemoved = 1;
+    }
+
+    // Possession: a player who touches a ball over the pitch takes it, also from the
+    // other player; a ball in a goal mouth or beyond a wall cannot be taken.
+    if (IsFootball() && a.m_iKind == BODY_PLAYER && b.m_iKind == BODY_BALL && b.m_bOverPlatform[0] == 1 &&
+        b.m_pHolder != &a)
+    {
+        b.m_pHolder = &a;
+        b.m_iLastToucher = i;
+        b.m_iBounces = 0;
+        b.m_vSpin = {};
+    }
+}
+
+void Collision::RespondToSurface(int i, RigidBody* pBody, const Plane& plane, bool bSoft, bool bBump)
+{
+    PhysicsManager& w = *m_pPhysics;
+    SphereBody& s = w.m_pSpheres[i];
+
+    if (s.m_bSlamPending)
+    {
+        s.m_bSlamPending = 0;
+        s.m_vVel.y = SLAM_RISE_SPEED;
+        g_fShakeTime = SLAM_SHAKE_TIME;
+    }
+
+    ++m_iSurfaceContacts;
+
+    // The dribble places a held ball; it keeps no motion of its own.
+    if (s.m_iKind == BODY_BALL && s.m_pHolder)
+    {
+        s.m_vVel = {};
+        s.m_vSpin = {};
+        return;
+    }
+
+    Vec3 n = PlaneNormal(plane);
+    Vec3 rc = n * -s.m_fRadius;
+    Vec3 P = s.m_vPos - n * PlaneDotCoord(plane, s.m_vPos);
+    Vec3 u;
+    pBody->GetPointVelocity(&u, P);
+
+    if (bBump && s.m_fBumpTime < 0.0f)
+        s.m_fBumpTime = BUMP_TIME;
+
+    float e = 1.0f;
+    if (w.m_bRestitution)
+    {
+        if (bSoft)
+            e = SOFT_RESTITUTION;
+        else if (n.y > FLOOR_NORMAL_Y)
+            e = m_fFloorRestitution;
+        else
+            e = m_fWallRestitution;
+    }
+
+    // A sphere without mass cannot take an impulse; it keeps its motion.
+    if (!(s.m_fInvMass > 0.0f))
+        return;
+    float j = -(1.0f + e) * (Vec3Dot(n, s.m_vVel) - Vec3Dot(n, u)) / s.m_fInvMass;
+    s.m_vVel += n * (j * s.m_fInvMass);
+
+    if (w.m_bFriction)
+    {
+        Vec3 us;
+        s.GetPointVelocity(&us, rc);
+        Vec3 g = (us - n * Vec3Dot(n, us)) - (u - n * Vec3Dot(n, u));
+        if (Vec3Dot(g, g) >= SURFACE_FRICTION_SPEED_SQ)
+        {
+            Vec3 F = Vec3Normalize(g) * (-SURFACE_FRICTION * j);
+            s.m_vVel += F * s.m_fInvMass;
+            s.m_vSpin += Vec3Cross(rc, F) * s.m_fInvInertia;
+        }
+    }
+}
+
+void Collision::PushAndRespond(int s, RigidBody* pBody, const Plane& plane, bool bCountBounce)
+{
+    SphereBody& sp = m_pPhysics->m_pSpheres[s];
+    Vec3 n = PlaneNormal(plane);
+    float dist = PlaneDotCoord(plane, sp.m_vPos);
+    sp.m_vPos += n * (sp.m_fRadius - dist + CONTACT_SEPARATION);
+    if (Vec3Dot(n, sp.m_vVel) < LEAVING_SPEED)
+    {
+        if (bCountBounce && sp.m_iKind == BODY_BALL && !sp.m_pHolder)
+            ++sp.m_iBounces;
+        sp.m_bTouchedSurface = 1;
+        RespondToSurface(s, pBody, plane, false, false);
+    }
+}
+
+void Collision::TestBox(int s, Box* pBox)
+{
+    SphereBody& sp = m_pPhysics->m_pSpheres[s];
+    const Box& b = *pBox;
+    if (b.m_bFrozen || b.m_bRemoved || PassesThrough(sp, b.m_iOwner))
+        return;
+
+    const float r = sp.m_fRadius;
+    Vec3& p = sp.m_vPos;
+    const Vec3& p0 = sp.m_vStartPos;
+    const float bx = b.m_vPos.x, by = b.m_vPos.y, bz = b.m_vPos.z;
+    const float hx = b.m_vSize.x / 2.0f, hz = b.m_vSize.z / 2.0f;
+    const float minX = bx - hx, maxX = bx + hx;
+    const float minZ = bz - hz, maxZ = bz + hz;
+    const float maxY = by + b.m_vSize.y;
+
+    if (p.y - by - r > b.m_vSize.y)
+        return;
+
+    float dx = p.x - bx, dz = p.z - bz;
+    bool inX = -hx <= dx && dx <= hx;
+    bool inZ = -hz <= dz && dz <= hz;
+    bool nearX = -hx - r <= dx && dx <= hx + r;
+    bool nearZ = -hz - r <= dz && dz <= hz + r;
+    bool fromMinX = p0.x < bx;
+    bool fromMinZ = p0.z < bz;
+    float y0 = p0.y;
+
+    Plane plane;
+    bool bFace = false;
+    bool bEdge = false;
+    Vec3 P = {};
+
+    if (by < y0 && y0 < maxY)
+    {
+        if (!b.m_bSolidSides)
+            return;
+        if (!inX && !inZ && nearX && nearZ)
+        {
+            P = {Clamp(p.x, minX, maxX), p.y, Clamp(p.z, minZ, maxZ)};
+            bEdge = true;
+        }
+        else
+        {
+            if (fromMinX && inZ && p.x + r > minX)
+            {
+                plane = {-1.0f, 0.0f, 0.0f, minX};
+                bFace = true;
+            }
+            else if (!fromMinX && inZ && p.x - r < maxX)
+            {
+                plane = {1.0f, 0.0f, 0.0f, -maxX};
+                bFace = true;
+            }
+            if (fromMinZ && inX && p.z + r > minZ)
+            {
+                plane = {0.0f, 0.0f, -1.0f, minZ};
+                bFace = true;
+            }
+            else if (!fromMinZ && inX && p.z - r < maxZ)
+            {
+                plane = {0.0f, 0.0f, 1.0f, -maxZ};
+                bFace = true;
+            }
+            if (!bFace)
+                return;
+        }
+    }
+    else if (y0 >= maxY)
+    {
+        if (!b.m_bSolidTop)
+            return;
+        if (inX && inZ && y0 - r >= maxY)
+        {
+            plane = {0.0f, 1.0f, 0.0f, -maxY};
+            bFace = true;
+        }
+        else if (nearX && nearZ)
+        {
+            P = {Clamp(p.x, minX, maxX), maxY, Clamp(p.z, minZ, maxZ)};
+            bEdge = true;
+        }
+        else
+            return;
+    }
+    else
+    {
+        if (!b.m_bSolidBottom)
+            return;
+        if (inX && inZ && y0 + r <= by)
+        {
+            plane = {0.0f, -1.0f, 0.0f, by};
+            bFace = true;
+        }
+        else if (nearX && nearZ)
+        {
+            // Low-box rule: a sphere that has just slid under a low box from the side is
+            // put back beside it. A base below the ground would need the root of a
+            // negative number; such a box gets no low-box correction.
+            float arg = r * r - (by - r) * (by - r);
+            if (2.0f * r > by && arg >= 0.0f)
+            {
+                float wd = std::sqrt(arg) + LOW_BOX_CLEARANCE;
+                float dx0 = p0.x - bx, dz0 = p0.z - bz;
+                if (-hx - wd < dx && dx < hx + wd && !(-hx - wd < dx0 && dx0 < hx + wd))
+                    p.x = fromMinX ? minX - wd : maxX + wd;
+                if (-hz - wd < dz && dz < hz + wd && !(-hz - wd < dz0 && dz0 < hz + wd))
+                    p.z = fromMinZ ? minZ - wd : maxZ + wd;
+            }
+            P = {Clamp(p.x, minX, maxX), by, Clamp(p.z, minZ, maxZ)};
+            bEdge = true;
+        }
+        else
+            return;
+    }
+
+    if (bEdge)
+        plane = PlaneFromPointNormal(P, Vec3Normalize(p - P));
+
+    if (PlaneDotCoord(plane, p) > r)
+        return;
+    PushAndRespond(s, pBox, plane, false);
+}
+
+void Collision::TestCylinder(int s, int ci)
+{
+    SphereBody& sp = m_pPhysics->m_pSpheres[s];
+    Cylinder& c = m_pPhysics->m_Cylinders[ci];
+    if (c.m_bFrozen || c.m_bRemoved || PassesThrough(sp, c.m_iOwner))
+        return;
+
+    const float r = sp.m_fRadius;
+    const Vec3& p = sp.m_vPos;
+    float hgt = PlaneDotCoord(c.m_BasePlane, p);
+    float hgt0 = PlaneDotCoord(c.m_BasePlane, sp.m_vStartPos);
+    if (hgt < 0.0f)
+    {
+        sp.m_bInsideCylinder[ci] = 0;
+        return;
+    }
+
+    const Vec3& axis = c.m_vAxis;
+    const float h = c.m_fHeight;
+    Vec3 rel = p - c.m_vPos;
+    float along = Vec3Dot(rel, axis);
+    Vec3 radial = rel - axis * along;
+    float q = Vec3Dot(radial, radial);
+
+    bool bAbove = hgt > h;
+    if (bAbove)
+    {
+        sp.m_bInsideCylinder[ci] = q < c.m_fInnerRadiusSq ? 1 : 0;
+        if (hgt > h + r)
+            return;
+    }
+
+    const float R = c.m_fOuterRadius, Rin = c.m_fInnerRadius;
+    const float RSq = c.m_fOuterRadiusSq, RinSq = c.m_fInnerRadiusSq;
+    Vec3 n;
+    Vec3 P;
+    float outerRim = R + RIM_REACH * r;
+    float innerRim = Rin - RIM_REACH * r;
+    if (RinSq - CYLINDER_RING_SLACK < q && q < RSq + CYLINDER_RING_SLACK && hgt0 > h + r)
+    {
+        n = axis;
+        P = p + axis * (h - along);
+    }
+    else if (bAbove && ((RSq < q && q < outerRim * outerRim) || (innerRim * innerRim < q && q < RSq)))
+    {
+        float rho = RSq < q ? R : Rin;
+        P = c.m_vPos + axis * h + Vec3Normalize(radial) * rho;
+        Vec3 e = p - P;
+        if (Vec3Dot(e, e) > r * r)
+            return;
+        n = Vec3Normalize(e);
+    }
+    else if (q < (R + r) * (R + r) && hgt < h + CYLINDER_TOP_SLACK && sp.m_bInsideCylinder[ci] == 0)
+    {
+        n = Vec3Normalize(radial);
+        P = c.m_vPos + axis * along + n * R;
+    }
+    else if (q > (Rin - r) * (Rin - r) && hgt < h + CYLINDER_TOP_SLACK && sp.m_bInsideCylinder[ci] == 1)
+    {
+        n = -Vec3Normalize(radial);
+        P = c.m_vPos + axis * along + Vec3Normalize(radial) * Rin;
+    }
+    else
+        return;
+
+    PushAndRespond(s, &c, PlaneFromPointNormal(P, n), true);
+}
+
+void Collision::TestArcWall(int s, ArcWall* pWall)
+{
+    SphereBody& sp = m_pPhysics->m_pSpheres[s];
+    const ArcWall& a = *pWall;
+    if (PassesThrough(sp, a.m_iOwner))
+        return;
+
+    const float r = sp.m_fRadius;
+    const float Ra = a.m_fArcRadius;
+    const float cd = a.m_fCentreDist;
+    // A wall without radius or centre distance has no ellipse to meet.
+    if (!(Ra > 0.0f) || !(cd > 0.0f))
+        return;
+    const Vec3& p = sp.m_vPos;
+    if (Vec3Length(p - a.m_vPos) > r + Ra)
+        return;
+
+    Vec3 Q = {};
+    bool bHit = false;
+    for (int k = 1; k <= ARC_SAMPLES && !bHit; ++k)
+    {
+        float angle = ARC_ANGLE_BASE / static_cast<float>(k);
+        Q = {p.x + r * std::cos(angle), 0.0f, p.z + r * std::sin(angle)};
+        bHit = Vec3Length(a.m_vEndA - Q) + Vec3Length(a.m_vEndB - Q) <= 2.0f * Ra;
+    }
+    if (!bHit)
+        return;
+
+    Vec3 u = Q - a.m_vPos;
+    // A sample beyond the arc radius along z would need the root of a negative number;
+    // it meets the ellipse at its end instead.
+    float arg = 1.0f - u.z * u.z / (Ra * Ra);
+    float X = cd * std::sqrt(arg > 0.0f ? arg : 0.0f);
+    if (u.x < 0.0f)
+        X = -X;
+    Vec3 P = {a.m_vPos.x + X, 0.0f, Q.z};
+
+    g_DebugLines.Write("Collision", 574, "DAMNIT %f", Vec3Length(Q - P));
+    g_DebugLines.Write("Collision", 578, "FLOATBOG %f", Vec3Length(P - a.m_vEndA) + Vec3Length(P - a.m_vEndB));
+    g_DebugLines.Write("Collision", 585, "vPoint %f %f %f", P.x, P.y, P.z);
+
+    Vec3 n = Vec3Normalize({(Ra / cd) * X, 0.0f, (cd / Ra) * u.z});
+    Plane plane = PlaneFromPointNormal(P, n);
+    float dist = PlaneDotCoord(plane, sp.m_vPos);
+    sp.m_vPos += n * (r - dist + CONTACT_SEPARATION);
+    if (Vec3Dot(n, sp.m_vVel) < LEAVING_SPEED)
+        RespondToSurface(s, pWall, plane, false, false);
+}
+
+void Collision::TestPlatform(int s, int j)
+{
+    PhysicsManager& w = *m_pPhysics;
+    SphereBody& sp = w.m_pSpheres[s];
+    Platform& pl = w.m_Platforms[j];
+    if (pl.m_bFrozen || pl.m_bRemoved)
+        return;
+
+    const MatchSettings& settings = Settings();
+    const bool bFootball = settings.m_iMode == MODE_FOOTBALL;
+    const int players = settings.m_iPlayerCount;
+    const float r = sp.m_fRadius;
+    Vec3& p = sp.m_vPos;
+    const Vec3& p0 = sp.m_vStartPos;
+    int faceCount = pl.m_iFaceCount;
+    if (faceCount > PLATFORM_FACES)
+        faceCount = PLATFORM_FACES;
+
+    float dist[PLATFORM_FACES];
+    for (int k = 0; k < PLATFORM_FACES; ++k)
+        dist[k] = PlaneDotCoord(pl.m_WorldPlanes[k], p);
+    for (int k = 0; k < faceCount; ++k)
+        sp.m_fFaceDist[j][k] = dist[k];
+
+    bool o[PLATFORM_FACES] = {};
+    for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
+        o[k] = PlaneDotCoord(pl.m_WorldPlanes[k], p0) < 0.0f;
+
+    bool bOver = !o[2] && !o[3] && !o[4] && !o[5];
+    sp.m_bOverPlatform[j] = bOver ? 1 : 0;
+    sp.m_bInsidePlatform[j] =
+        (dist[0] >= 0.0f && dist[2] >= -r && dist[3] >= -r && dist[4] >= -r && dist[5] >= -r) ? 1 : 0;
+
+    const bool inZ = -GOAL_HALF_WIDTH < p.z && p.z < GOAL_HALF_WIDTH;
+    const bool inX = -GOAL_HALF_WIDTH < p.x && p.x < GOAL_HALF_WIDTH;
+    // The goal window of each wall: the end walls open in the middle; the side walls
+    // only with player counts football does not use.
+    auto window = [&](int f) {
+        if (f == FACE_X_MIN || f == FACE_X_MAX)
+            return inZ;
+        if (f == FACE_Z_MIN)
+            return inX && players >= 4;
+        return inX && players != 2;
+    };
+
+    // Floor-edge search: the point of the floor's edge nearest the centre, for a
+    // sphere within r of the floor whose centre lies beyond a wall at a goal mouth.
+    Vec3 P = p;
+    bool bEdge = false;
+    float reach = -RIM_REACH * r;
+    if (-r < dist[0] && dist[0] < r && dist[2] > reach && dist[3] > reach && dist[4] > reach && dist[5] > reach)
+    {
+        for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
+        {
+            if (!pl.m_bWallFace[k] || !(dist[k] < 0.0f))
+                continue;
+            if (bFootball && !window(k))
+                break;
+            P = P - PlaneNormal(pl.m_WorldPlanes[k]) * dist[k];
+            bEdge = true;
+        }
+        if (bEdge)
+            P = P - PlaneNormal(pl.m_WorldPlanes[FACE_FLOOR]) * dist[0];
+    }
+
+    for (int f = 0; f < faceCount; ++f)
+    {
+        if (f == FACE_CEILING && !m_bCeiling)
+            continue;
+        if (!pl.m_bFaceEnabled[f])
+            continue;
+
+        Plane plane;
+        bool bWall = f >= FACE_X_MIN;
+        if (bEdge)
+        {
+            Vec3 e = p - P;
+            if (Vec3Dot(e, e) > r * r)
+                return;
+            plane = PlaneFromPointNormal(P, Vec3Normalize(e));
+        }
+        else if (bWall)
+        {
+            if (sp.m_iFloorSide[j] != 1)
+                continue;
+            if (bOver)
+                plane = pl.m_WorldPlanes[f];
+            else
+            {
+                bool bCrossed = f <= FACE_X_MAX ? (o[4] || o[5]) : (o[2] || o[3]);
+                if (!o[f] || bCrossed)
+                    continue;
+                // Met from outside, after passing the wall (a ball behind a goal mouth).
+                plane = Reversed(pl.m_WorldPlanes[f]);
+            }
+        }
+        else if (f == FACE_FLOOR)
+        {
+            if (!bOver)
+                continue;
+            plane = sp.m_iFloorSide[j] == 1 ? pl.m_WorldPlanes[f] : Reversed(pl.m_WorldPlanes[f]);
+        }
+        else
+            plane = pl.m_WorldPlanes[f];
+
+        float d = PlaneDotCoord(plane, p);
+        if (!(d < r))
+            continue;
+
+        bool bMouth = false;
+        if (bFootball && bWall && !bEdge && 0.0f < p.y && p.y < GOAL_HEIGHT && window(f))
+        {
+            if (sp.m_iKind != BODY_PLAYER)
+            {
+                sp.m_iGoalOwner = pl.m_iFaceOwner[f];
+                continue;
+            }
+            bMouth = true;
+        }
+
+        Vec3 n = PlaneNormal(plane);
+        float ws = 0.0f;
+        if (pl.m_vSpin.y > PLATFORM_SPIN_LIMIT)
+        {
+            Vec3 Q = p - n * d;
+            ws = Vec3Dot(n, Vec3Cross(pl.m_vSpin, Q));
+        }
+
+        float vn = Vec3Dot(n, sp.m_vVel);
+        p += n * (r - d + CONTACT_SEPARATION);
+        sp.m_iPlatform = j;
+
+        if (!(vn - ws >= LEAVING_SPEED))
+        {
+            if (f == FACE_FLOOR || bEdge)
+            {
+                if (vn - ws < -GENTLE_LANDING)
+                    RespondToSurface(s, &pl, plane, false, false);
+                else
+                {
+                    // Gentle landing: no bounce, the normal velocity is simply removed.
+                    sp.m_vVel = sp.m_vVel - n * vn;
+                    ++m_iRestingContacts;
+                }
+            }
+            else
+            {
+                if (bMouth)
+                    pl.m_fMouthFlash[f] = 1.0f;
+                else
+                    w.m_Platforms[0].m_fWallFlash[f] = 1.0f;
+                if (sp.m_iKind == BODY_BALL && !sp.m_pHolder)
+                    ++sp.m_iBounces;
+                sp.m_bTouchedSurface = 1;
+                RespondToSurface(s, &pl, plane, false, false);
+            }
+        }
+
+        if (bEdge)
+            return;
+    }
+}
