@@ -170,43 +170,41 @@ void Player::ClassifySituation(const Observation* obs, int resetFlag)
 
 void Player::PerformAction(int action, Observation* obs, float* outX, float* outZ, unsigned char* outKick)
 {
-    if (IsAimAction(action))
-    {
-        const float g = obs->m_fGoalX;
-        const float d = g - obs->m_vSelfPos.x;
-        if (std::fabs(d) < AIM_BACK_OFF_NEAR || m_bBackingOff)
-        {
-            m_bBackingOff = true;
-            *outX = d > 0.0f ? -1.0f : 1.0f;
-            *outZ = 0.0f;
-            *outKick = 0;
-            if (std::fabs(d) > AIM_BACK_OFF_CLEAR)
-                m_bBackingOff = false;
-            return;
-        }
-        // Running away from the attacked goal: turn towards it first.
-        const float vx = obs->m_vSelfVel.x;
-        if (g > 0.0f && vx < 0.0f)
-        {
-            *outX = 1.0f;
-            *outZ = 0.0f;
-            *outKick = 0;
-            return;
-        }
-        if (g < 0.0f && vx > 0.0f)
-        {
-            *outX = -1.0f;
-            *outZ = 0.0f;
-            *outKick = 0;
-            return;
-        }
-    }
-
+    if (GuardAim(action, obs, outX, outZ, outKick))
+        return;
     if (m_iUseNets == 1)
         PerformActionByNet(action, m_iPlayerIndex, obs, outX, outZ, outKick);
     else
         PerformActionByHand(action, obs, outX, outZ, outKick);
     ClearNonFinite(outX, outZ);
+}
+
+bool Player::GuardAim(int action, const Observation* obs, float* outX, float* outZ, unsigned char* outKick)
+{
+    if (!IsAimAction(action))
+        return false;
+    const float g = obs->m_fGoalX;
+    const float d = g - obs->m_vSelfPos.x;
+    if (std::fabs(d) < AIM_BACK_OFF_NEAR || m_bBackingOff)
+    {
+        m_bBackingOff = true;
+        *outX = d > 0.0f ? -1.0f : 1.0f;
+        *outZ = 0.0f;
+        *outKick = 0;
+        if (std::fabs(d) > AIM_BACK_OFF_CLEAR)
+            m_bBackingOff = false;
+        return true;
+    }
+    // Running away from the attacked goal: turn towards it first.
+    const float vx = obs->m_vSelfVel.x;
+    if ((g > 0.0f && vx < 0.0f) || (g < 0.0f && vx > 0.0f))
+    {
+        *outX = g > 0.0f ? 1.0f : -1.0f;
+        *outZ = 0.0f;
+        *outKick = 0;
+        return true;
+    }
+    return false;
 }
 
 void Player::PerformActionByHand(int action, const Observation* obs, float* outX, float* outZ, unsigned char* outKick)

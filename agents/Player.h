@@ -98,6 +98,9 @@ protected:
     // Aim where the opponent does not stand: centre when it is wide, else the far
     // side; atZero when it stands exactly on the centre line.
     static int AimByOpponentZ(float oppZ, int atZero);
+    // The aim actions' guard: backs off near the attacked goal line and turns a run away
+    // from it. True when it answered the step itself.
+    bool GuardAim(int action, const Observation* obs, float* outX, float* outZ, unsigned char* outKick);
     // A non-finite stick value becomes 0, so a degenerate observation never pushes NaN
     // or infinity into the match's movement code.
     static void ClearNonFinite(float* outX, float* outZ);
