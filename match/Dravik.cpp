@@ -1,0 +1,595 @@
+// The football match: set-up, the agent step with its rewards and kicks, the rules.
+#include "match/Dravik.h"
+
+#include <cstdio>
+
+#include "agents/FSM0Player.h"
+#include "agents/FSM1Player.h"
+#include "agents/FSM2Player.h"
+#include "agents/FSM3Player.h"
+#include "agents/Player.h"
+#include "physics/DebugLines.h"
+#include "platform/crt/Assert.h"
+#include "platform/crt/Random.h"
+
+namespace
+{
+constexpr const char* SOURCE = "Dravik";
+
+// Pitch: 135 along x, 90 along z, walls 75 high.
+constexpr float PITCH_LENGTH = 135.0f;
+constexpr float PITCH_WIDTH = 90.0f;
+constexpr float PITCH_HEIGHT = 75.0f;
+constexpr float PLAYER_RADIUS = 3.0f;
+constexpr float BALL_RADIUS = 2.0f;
+// The world's speed cap and gravity.
+constexpr float MAX_SPEED = 50.0f;
+constexpr float GRAVITY = 50.0f;
+
+// Corner posts: solid tubes of radius 2 and height 70.
+constexpr float POST_RADIUS = 2.0f;
+constexpr float POST_HEIGHT = 70.0f;
+constexpr Vec3 POST_SPOTS[4] = {{65.5f, 0.0f, 43.0f}, {-65.5f, 0.0f, 43.0f}, {-65.5f, 0.0f, -43.0f},
+                                {65.5f, 0.0f, -43.0f}};
+
+// Kick-off places as factors of 50; 0.001 above the floor.
+constexpr float KICK_OFF_SCALE = 50.0f;
+constexpr float KICK_OFF_HEIGHT = 3.001f;
+constexpr float KICK_OFF[4][2] = {{-1.0f, 0.02f}, {1.0f, -0.02f}, {0.02f, 0.5f}, {-0.02f, -0.5f}};
+// Balls wait, and the first drops, from the centre at this height.
+constexpr float BALL_DROP_HEIGHT = 40.0f;
+
+// The camera: high above and behind the middle of the long side at minimum z.
+constexpr Vec3 CAMERA_OFFSET = {0.0f, 96.8f, -128.678009f};
+constexpr Vec3 CAMERA_TARGET = {0.0f, 0.0f, 5.0f};
+constexpr Vec3 LIGHT_POS = {0.0f, 75.0f, 0.0f};
+
+// Field-zone markings: 1 high, drawn grey (index 2), no collisions.
+constexpr float MARKING_HEIGHT = 1.0f;
+constexpr int MARKING_INDEX = 2;
+
+// Player colours: the shade of the first side, and of a second side that shares its category.
+constexpr float SHADE = 0.3f;
+constexpr float SHADE_SAME_CATEGORY = 1.0f;
+
+// Rules.
+constexpr int STAT_PERIOD = 60000;
+constexpr int64_t CONTACT_GAP_STEPS = 5;  // a contact after more steps apart counts again
+constexpr float FALLEN_HEIGHT = -150.0f;
+constexpr float RESPAWN_HEIGHT = 40.0f;
+constexpr float RESPAWN_RANGE = 20.0f;
+constexpr float NEW_BALL_HEIGHT = -5.0f;  // the ball in play is replaced below this
+constexpr float NEW_BALL_SCALE = 0.0024414808f;  // single-precision 80/32767
+constexpr float NEW_BALL_HALF = 40.0f;
+constexpr float KICK_AGE_IDLE = -10.0f;
+
+// Rewards of the agent step.
+constexpr int REWARD_OPPONENT_SCORED = -10;
+constexpr int REWARD_BOUNCE_LOSS = -5;
+constexpr int REWARD_REGAIN = 5;
+constexpr int REWARD_LOSS = -5;
+constexpr int REWARD_SCORED = 10;
+constexpr int REWARD_OWN_GOAL = -50;
+constexpr int REWARD_GAINED_BALL = 1;
+
+// Kicks and control.
+constexpr float KICK_SPEED = 100.0f;  // added to the holder's speed
+constexpr float AIRBORNE_RADII = 1.25f;
+constexpr float AIRBORNE_CONTROL = 0.15f;
+constexpr int BUTTON_PRESSED = 1;     // a button counts as pressed above this
+constexpr int BUTTON_DOWN = 255;
+
+// The kinds ending in n carry out their actions through the networks.
+int UsesNets(int kind) { return (kind == FSM2n || kind == FSM3n || kind == Qn) ? 1 : 0; }
+
+float Clamp1(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
+
+bool IsFreeAfterOwnBall(int situation)
+{
+    return situation == SIT_FREE_AFTER_SHOT_BLOCKED || situation == SIT_FREE_AFTER_HAVE_BALL;
+}
+} // namespace
+
+FootballMatch::FootballMatch(PhysicsManager* pPhysics, GameLaunchRecord* pLaunch, const char* prefix)
+    : BallGame(pPhysics), m_Collector(), m_iCollisionCount(0), m_llBounceLosses{}, m_llRegains{}, m_llLosses{},
+      m_pAgents{}, m_iTrainingStep(0), m_StatWindows{}, m_RetreatTimer{}, m_LineUpTimer{}, m_Log{},
+      m_iPrevScore{}, m_llPrevBounceLosses{}, m_llPrevRegains{}, m_llPrevLosses{}, m_bHeldLastStep{},
+      m_llLastContactStep(0), m_llNextPredictStep(0), m_iLastBounceCount(0), m_bBounceEvent(false),
+      m_bBallResetEvent(false), m_iLineUpTarget(0), m_fLastTableSave(0.0f),
+      m_szFilePrefix(prefix != nullptr ? prefix : ""), m_pLaunch(pLaunch)
+{
+    for (int& count : m_Collector.m_iOutcomeCount)
+        count = 0;
+    m_Collector.m_pPhysics = pPhysics;
+
+    for (StatWindow& window : m_StatWindows)
+    {
+        window.m_bReady = false;
+        window.m_iPeriod = STAT_PERIOD;
+        window.m_iCounter = 0;
+        window.m_iDelta = 0;
+        window.m_llLast = 0;
+    }
+    m_RetreatTimer = {100, 0, false};
+    m_LineUpTimer = {20, 0, false};
+
+    // Nothing writes the log any more; each match start clears away an old one.
+    m_Log.m_szFileName = m_szFilePrefix + LOG_FILE_NAME;
+    std::remove(m_Log.m_szFileName.c_str());
+
+    m_iFirstBall = PlayerCount();
+    m_iActiveBall = m_iFirstBall;
+    m_iLastBall = m_iFirstBall + BALL_COUNT - 1;
+    g_iActiveBall = m_iActiveBall;
+}
+
+FootballMatch::~FootballMatch()
+{
+    for (Player*& agent : m_pAgents)
+    {
+        delete agent;
+        agent = nullptr;
+    }
+}
+
+// ---- Set-up ----
+
+void FootballMatch::Start()
+{
+    int n = PlayerCount();
+    // Players and balls must fit the world's sphere array.
+    DRAVIK_ASSERT_MSG(n + BALL_COUNT <= MAX_SPHERES, "players and balls exceed the sphere capacity");
+
+    g_DebugLines.Clear();
+
+    m_iPrevScore[0] = 0;
+    m_iPrevScore[1] = 0;
+    for (int i = 0; i < SIDES; ++i)
+    {
+        m_llBounceLosses[i] = m_llRegains[i] = m_llLosses[i] = 0;
+        m_llPrevBounceLosses[i] = m_llPrevRegains[i] = m_llPrevLosses[i] = 0;
+        m_bHeldLastStep[i] = false;
+    }
+    m_vLightPos = LIGHT_POS;
+
+    // Fixed for the whole match: forward on a stick is world +z, sideways world +x.
+    m_Camera.Reset();
+    m_Camera.m_vOffset = CAMERA_OFFSET;
+    m_Camera.m_vTarget = CAMERA_TARGET;
+    m_Camera.UpdateViewMatrix();
+
+    m_Collision.Reset();
+    m_bOver = 0;
+    m_llStep = 0;
+    m_llStepLimit = MATCH_STEPS;
+    g_fShakeTime = 0.0f;
+    g_fShakeAmplitude = 0.0f;
+
+    m_pPhysics->Reset(MAX_SPEED, GRAVITY);
+    StartCornerPosts();
+    StartPitch();
+    StartPlayers(n);
+    StartBalls();
+    BuildGoals();
+
+    m_pPhysics->StartTrails();
+    RefreshPlatforms();
+    UpdateSphereMatrices();
+    RefreshStaticBodies();
+    if (IsValidSphere(m_iActiveBall))
+        for (Vec3& point : m_pPhysics->m_vTrails[TRAIL_BALL_SLOT])
+            point = m_pPhysics->m_pSpheres[m_iActiveBall].m_vPos;
+
+    SetFieldConstants(PLAYER_RADIUS, PITCH_LENGTH, PITCH_WIDTH);
+    StartZoneMarkings();
+    StartColours(n);
+    StartAgents(n);
+    if (g_TrainingMode != T_NONE)
+        TrainingStart();
+
+    m_bBounceEvent = false;
+    m_bBallResetEvent = false;
+    m_iLastBounceCount = 0;
+    m_llLastContactStep = 0;
+    m_llNextPredictStep = 500;
+}
+
+void FootballMatch::StartCornerPosts()
+{
+    for (const Vec3& spot : POST_SPOTS)
+    {
+        Cylinder* post = m_pPhysics->AddCylinder(POST_RADIUS, POST_HEIGHT, 0);
+        post->m_fInnerRadius = 0.0f;  // solid
+        post->m_fInnerRadiusSq = 0.0f;
+        post->m_vPos = spot;
+    }
+}
+
+void FootballMatch::StartPitch()
+{
+    Platform* pitch = m_pPhysics->AddPlatform(PITCH_LENGTH, PITCH_WIDTH, PITCH_HEIGHT);
+    pitch->m_vPos = {0.0f, 0.0f, 0.0f};
+    pitch->m_bFaceEnabled[FACE_X_MIN] = 1;
+    pitch->m_bFaceEnabled[FACE_X_MAX] = 1;
+    pitch->m_bFaceEnabled[FACE_Z_MIN] = 1;
+    pitch->m_bFaceEnabled[FACE_Z_MAX] = 1;
+}
+
+void FootballMatch::StartPlayers(int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        SphereBody* player = m_pPhysics->AddSphere();
+        player->m_fInvMass = PLAYER_INVERSE_MASS;
+        player->m_iKind = BODY_PLAYER;
+        player->m_fRadius = PLAYER_RADIUS;
+        player->m_vPos = {KICK_OFF_SCALE * KICK_OFF[i][0], KICK_OFF_HEIGHT, KICK_OFF_SCALE * KICK_OFF[i][1]};
+        // People's sticks get the dead zone; the agent step clears it on agent sides.
+        ControllerState* c = g_pMatchSettings->m_pControllers[i];
+        if (c != nullptr)
+            c->m_bDeadZone = true;
+    }
+}
+
+void FootballMatch::StartBalls()
+{
+    for (int b = m_iFirstBall; b <= m_iLastBall; ++b)
+    {
+        SphereBody* ball = m_pPhysics->AddSphere();
+        ball->m_fInvMass = BALL_INVERSE_MASS;
+        ball->m_vPos = {0.0f, BALL_DROP_HEIGHT, 0.0f};
+        ball->m_iKind = BODY_BALL;
+        ball->m_fRadius = BALL_RADIUS;
+        // The spares wait out of play until a goal calls for them.
+        ball->m_bFrozen = b == m_iFirstBall ? 0 : 1;
+    }
+}
+
+void FootballMatch::StartZoneMarkings()
+{
+    for (float side : {1.0f, -1.0f})
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            float sizeX = g_ZoneBounds[k][0];
+            Box* marking = m_pPhysics->AddBox(sizeX, MARKING_HEIGHT, g_ZoneBounds[k][1]);
+            marking->m_bRemoved = 1;  // an outline only: no collisions
+            marking->m_bDrawTop = 0;
+            marking->m_iIndex = MARKING_INDEX;
+            marking->m_vPos.x = side * ((PITCH_LENGTH - sizeX) / 2.0f);
+        }
+    }
+}
+
+void FootballMatch::StartColours(int n)
+{
+    float s = SHADE;
+    for (int i = 0; i < n; ++i)
+    {
+        // Two sides of one category would look alike: the second is drawn lighter.
+        if (i == 1 && g_PlayerCategory[0] == g_PlayerCategory[1])
+            s = SHADE_SAME_CATEGORY;
+        ColorFade& colour = m_pPhysics->m_pSpheres[i].m_Colour;
+        switch (g_PlayerCategory[i])
+        {
+        case CATEGORY_YELLOW: colour.Set(1.0f, 1.0f, s, 1.0f); break;
+        case CATEGORY_ORANGE: colour.Set(1.0f, 0.5f, s, 1.0f); break;
+        case CATEGORY_BLUE: colour.Set(s, s, 1.0f, 1.0f); break;
+        case CATEGORY_LIGHT_BLUE: colour.Set(0.5f * s, 0.8f, 1.0f, 1.0f); break;
+        case CATEGORY_GREEN:
+        default: colour.Set(s, 1.0f, s, 1.0f); break;
+        }
+    }
+}
+
+void FootballMatch::StartAgents(int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        Player* agent = CreateAgent(g_AgentKind[i], i);
+        if (agent == nullptr)
+            continue;  // a person plays the side; the slot keeps what it had
+        delete m_pAgents[i];
+        m_pAgents[i] = agent;
+    }
+}
+
+Player* FootballMatch::CreateAgent(int kind, int side)
+{
+    int nets = UsesNets(kind);
+    switch (kind)
+    {
+    case FSM0: return new FSM0Player(side, nets);
+    case FSM1: return new FSM1Player(side, nets);
+    case FSM2:
+    case FSM2n: return new FSM2Player(side, nets);
+    case FSM3:
+    case FSM3n: return new FSM3Player(side, nets);
+    case Q:
+        DRAVIK_ASSERT_MSG(false, "agent kind Q (7): the Q-learning agent is not built into this program yet");
+        return nullptr;
+    case Qn:
+        DRAVIK_ASSERT_MSG(false, "agent kind Qn (8): the Q-learning agent is not built into this program yet");
+        return nullptr;
+    default: return nullptr;
+    }
+}
+
+// ---- The agent step ----
+
+void FootballMatch::StepAgents()
+{
+    int resetFlag = m_bBallResetEvent ? 1 : (m_bBounceEvent ? 2 : 0);
+    int scores[2] = {0, 0};
+    for (int i = 0; i < 2 && i < m_pPhysics->m_iSphereCount; ++i)
+        scores[i] = m_pPhysics->m_pSpheres[i].m_iScore;
+
+    int n = PlayerCount();
+    for (int i = 0; i < n; ++i)
+        if (m_pAgents[i] != nullptr)
+            StepOneAgent(i, resetFlag, scores);
+    m_iPrevScore[0] = scores[0];
+    m_iPrevScore[1] = scores[1];
+
+    ClampSticks(n);
+    if (g_TrainingMode != T_NONE)
+        TrainingStepAgents();
+    MovePlayers();
+    ReduceAirborneControl(n);
+    ApplyKick();
+}
+
+void FootballMatch::StepOneAgent(int i, int resetFlag, const int* scores)
+{
+    Player* a = m_pAgents[i];
+    ControllerState* c = g_pMatchSettings->m_pControllers[i];
+    DRAVIK_ASSERT_MSG(c != nullptr, "a side with an agent has no controller record");
+    if (c == nullptr || !IsValidSphere(i) || !IsValidSphere(m_iActiveBall))
+        return;
+    const SphereBody* self = &m_pPhysics->m_pSpheres[i];
+    bool held = m_pPhysics->m_pSpheres[m_iActiveBall].m_pHolder == self;
+    int o = i == 0 ? 1 : 0;
+    int prev = a->m_eSituation;
+
+    Observation obs;
+    m_Collector.BuildObservation(&obs, i, o, m_iActiveBall);
+    a->ClassifySituation(&obs, resetFlag);
+    int now = a->m_eSituation;
+
+    // At most one event, the first that applies.
+    if (IsFreeAfterOwnBall(prev) && m_bBounceEvent && now == SIT_FREE_BALL)
+        m_llBounceLosses[i] += 1;  // its own ball went loose off a bounce
+    else if (prev == SIT_FREE_AFTER_OPPONENT_BALL && obs.m_cPossession == 1)
+        m_llRegains[i] += 1;  // it took the ball the opponent had lost
+    else if (IsFreeAfterOwnBall(prev) && now == SIT_OPPONENT_BALL)
+        m_llLosses[i] += 1;  // the opponent took the ball it had lost
+
+    int reward = 0;
+    // Score terms exist for the two players the scores are kept for.
+    if (i < 2 && scores[o] > m_iPrevScore[o])
+        reward += REWARD_OPPONENT_SCORED;
+    if (m_llBounceLosses[i] > m_llPrevBounceLosses[i])
+        reward += REWARD_BOUNCE_LOSS;
+    if (m_llRegains[i] > m_llPrevRegains[i])
+        reward += REWARD_REGAIN;
+    if (m_llLosses[i] > m_llPrevLosses[i])
+        reward += REWARD_LOSS;
+    if (i < 2 && scores[i] > m_iPrevScore[i])
+        reward += REWARD_SCORED;
+    if (i < 2 && scores[i] < m_iPrevScore[i])
+        reward += REWARD_OWN_GOAL;
+    if (held && !m_bHeldLastStep[i])
+        reward += REWARD_GAINED_BALL;
+    a->m_iReward += reward;
+    a->m_llTotalReward += reward;
+
+    unsigned char kick = c->m_iKickButton > BUTTON_PRESSED ? 1 : 0;
+    a->Act(&obs, resetFlag, &c->m_fStickX, &c->m_fStickZ, &kick);
+    c->m_wDirections = 0;
+    c->m_bDeadZone = false;
+    c->m_iKickButton = kick != 0 ? BUTTON_DOWN : 0;
+
+    m_bHeldLastStep[i] = held;
+    m_llPrevBounceLosses[i] = m_llBounceLosses[i];
+    m_llPrevRegains[i] = m_llRegains[i];
+    m_llPrevLosses[i] = m_llLosses[i];
+}
+
+void FootballMatch::ClampSticks(int n)
+{
+    // People's sticks as well as the agents' answers.
+    for (int j = 0; j < n; ++j)
+    {
+        ControllerState* c = g_pMatchSettings->m_pControllers[j];
+        if (c == nullptr)
+            continue;
+        c->m_fStickX = Clamp1(c->m_fStickX);
+        c->m_fStickZ = Clamp1(c->m_fStickZ);
+    }
+}
+
+void FootballMatch::ReduceAirborneControl(int n)
+{
+    for (int j = 0; j < n && j < m_pPhysics->m_iSphereCount; ++j)
+    {
+        const SphereBody& s = m_pPhysics->m_pSpheres[j];
+        if (s.m_vPos.y > AIRBORNE_RADII * s.m_fRadius)
+            m_pPhysics->m_vInputForce[j] *= AIRBORNE_CONTROL;
+    }
+}
+
+void FootballMatch::ApplyKick()
+{
+    if (!IsValidSphere(m_iActiveBall))
+        return;
+    SphereBody& b = m_pPhysics->m_pSpheres[m_iActiveBall];
+    SphereBody* h = b.m_pHolder;
+    if (h == nullptr)
+        return;
+    int k = h->m_iIndex;
+    if (k < 0 || k >= PlayerCount())
+        return;
+    const ControllerState* c = g_pMatchSettings->m_pControllers[k];
+    // No release is needed: a button held down kicks in the first step of each possession.
+    if (c == nullptr || c->m_iKickButton <= BUTTON_PRESSED)
+        return;
+    Vec3 u = Vec3Normalize({b.m_vPos.x - h->m_vPos.x, 0.0f, b.m_vPos.z - h->m_vPos.z});
+    b.m_vVel = u * (Vec3Length(h->m_vVel) + KICK_SPEED);
+    b.m_iLastToucher = h->m_iIndex;
+    b.m_pHolder = nullptr;
+    b.m_iBounces = 0;
+    b.m_fKickAge = 0.0f;  // starts the ball's trail
+    h->m_bKicked = 1;
+}
+
+// ---- The rules step ----
+
+void FootballMatch::StepRules()
+{
+    m_bBallResetEvent = false;
+    m_bBounceEvent = false;
+
+    if (m_pPhysics->m_iSphereCount > 0)
+        g_DebugLines.Write(SOURCE, 588, "P1 Zone %d", Player::GetFieldZone(&m_pPhysics->m_pSpheres[0].m_vPos));
+    if (g_TrainingMode != T_NONE)
+        TrainingStepRules();
+
+    CountPlayerContacts();
+    BallGame::StepRules();
+
+    if (m_bOver == 0 && m_llStepLimit > 0 && m_llStep > m_llStepLimit)
+        EndMatch();
+
+    int n = PlayerCount();
+    for (int i = 0; i < n && i < m_pPhysics->m_iSphereCount; ++i)
+        if (m_pPhysics->m_pSpheres[i].m_vPos.y < FALLEN_HEIGHT)
+            SpawnPlayer(i, RESPAWN_HEIGHT, RESPAWN_RANGE, 0.0f);
+
+    if (IsValidSphere(m_iActiveBall))
+    {
+        SphereBody& ball = m_pPhysics->m_pSpheres[m_iActiveBall];
+        if (ball.m_iBounces == 0)
+            m_iLastBounceCount = 0;
+        if (ball.m_iBounces > m_iLastBounceCount)
+        {
+            m_bBounceEvent = true;
+            m_iLastBounceCount = ball.m_iBounces;
+        }
+        if (ball.m_vPos.y < 0.0f && ball.m_iLastToucher != -1 && !ball.m_bScored)
+            ScoreGoal(ball);
+        // After the end no new ball comes.
+        if (m_bOver == 0 && ball.m_vPos.y < NEW_BALL_HEIGHT)
+            DropNewBall();
+    }
+
+    FeedStatistics();
+    WriteStatisticsLines();
+}
+
+void FootballMatch::CountPlayerContacts()
+{
+    if (m_pPhysics->m_iSphereCount > 0 && m_pPhysics->m_pSpheres[0].m_iLastCollided == 1)
+    {
+        // A contact that goes on over consecutive steps counts once.
+        if (m_llStep - m_llLastContactStep > CONTACT_GAP_STEPS)
+            m_iCollisionCount += 1;
+        m_llLastContactStep = m_llStep;
+    }
+    g_DebugLines.Write(SOURCE, 787, "Collisions %d", m_iCollisionCount);
+}
+
+void FootballMatch::ScoreGoal(SphereBody& ball)
+{
+    // The ball counts once, whatever happens below.
+    ball.m_bScored = 1;
+    int toucher = ball.m_iLastToucher;
+    // Below the pitch means through a goal mouth, which records its owner.
+    DRAVIK_ASSERT_MSG(ball.m_iGoalOwner != -1, "a ball below the pitch passed no goal mouth");
+    DRAVIK_ASSERT_MSG(IsValidSphere(toucher), "the last toucher of the ball is no sphere of the world");
+    if (ball.m_iGoalOwner == -1 || !IsValidSphere(toucher))
+        return;
+    if (ball.m_iGoalOwner != toucher)
+    {
+        AddPoints(toucher, 1);
+    }
+    else
+    {
+        // After the end an own goal counts neither in the points nor in the statistics.
+        if (m_bOver == 0)
+            m_pPhysics->m_pSpheres[toucher].m_iOwnGoals += 1;
+        AddPoints(toucher, -1);
+    }
+}
+
+void FootballMatch::DropNewBall()
+{
+    m_bBallResetEvent = true;
+    m_iLastBounceCount = 0;
+    m_bBounceEvent = false;
+    if (g_TrainingMode != T_NONE)
+        TrainingBeforeNewBall();
+
+    // The five balls in turn.
+    m_iActiveBall += 1;
+    if (m_iActiveBall > m_iLastBall)
+        m_iActiveBall = m_iFirstBall;
+    g_iActiveBall = m_iActiveBall;
+    DRAVIK_ASSERT(IsValidSphere(m_iActiveBall));
+    if (!IsValidSphere(m_iActiveBall))
+        return;
+    SphereBody& ball = m_pPhysics->m_pSpheres[m_iActiveBall];
+
+    // Bounded: in an 80 x 80 square a free spot is found within a few draws; a world
+    // crowded beyond that takes the last spot and lets the collision pass sort it out.
+    int tries = 0;
+    do
+    {
+        float x = static_cast<float>(CrtRand()) * NEW_BALL_SCALE - NEW_BALL_HALF;
+        float z = static_cast<float>(CrtRand()) * NEW_BALL_SCALE - NEW_BALL_HALF;
+        ball.m_vPos = {x, BALL_DROP_HEIGHT, z};
+    } while (!IsSpotFree(m_iActiveBall) && ++tries < MAX_DROP_TRIES);
+
+    ball.m_vVel = {0.0f, 0.0f, 0.0f};
+    ball.m_vSpin = {0.0f, 0.0f, 0.0f};
+    ball.m_iLastToucher = -1;
+    ball.m_iGoalOwner = -1;
+    ball.m_bScored = 0;
+    ball.m_iBounces = 0;
+    ball.m_bFrozen = 0;
+    ball.m_bRemoved = 0;
+    ball.m_pHolder = nullptr;
+    ball.m_fKickAge = KICK_AGE_IDLE;  // no trail
+    for (Vec3& point : m_pPhysics->m_vTrails[TRAIL_BALL_SLOT])
+        point = ball.m_vPos;
+
+    if (g_TrainingMode != T_NONE)
+        TrainingAfterNewBall();
+}
+
+void FootballMatch::FeedStatistics()
+{
+    if (m_pPhysics->m_iSphereCount < 2)
+        return;
+    const SphereBody& p1 = m_pPhysics->m_pSpheres[0];
+    const SphereBody& p2 = m_pPhysics->m_pSpheres[1];
+    m_StatWindows[0].Feed(p1.m_iScore);
+    m_StatWindows[1].Feed(p1.m_iOwnGoals);
+    m_StatWindows[2].Feed(m_llBounceLosses[0]);
+    if (m_pAgents[0] != nullptr)
+        m_StatWindows[4].Feed(m_pAgents[0]->m_llTotalReward);
+    if (m_pAgents[1] != nullptr)
+        m_StatWindows[8].Feed(m_pAgents[1]->m_llTotalReward);
+    m_StatWindows[5].Feed(p2.m_iScore);
+    m_StatWindows[6].Feed(p2.m_iOwnGoals);
+    m_StatWindows[7].Feed(m_llBounceLosses[1]);
+}
+
+void FootballMatch::WriteStatisticsLines()
+{
+    g_DebugLines.GetLine(SOURCE, 877)[0] = '\0';
+    g_DebugLines.Write(SOURCE, 878, "P1 %d %d %d %d", m_StatWindows[0].m_iDelta, m_StatWindows[1].m_iDelta,
+                       m_StatWindows[2].m_iDelta, m_StatWindows[4].m_iDelta);
+    g_DebugLines.Write(SOURCE, 880, "P2 %d %d %d %d", m_StatWindows[5].m_iDelta, m_StatWindows[6].m_iDelta,
+                       m_StatWindows[7].m_iDelta, m_StatWindows[8].m_iDelta);
+    g_DebugLines.GetLine(SOURCE, 882)[0] = '\0';
+}
