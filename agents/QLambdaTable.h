@@ -1,0 +1,15 @@
+// The Q-table the learning agent uses: SARSA(lambda) with accumulating eligibility
+// traces in place of the one-step update.
+#pragma once
+
+#include "agents/QTable.h"
+
+class QLambdaTable : public QTable
+{
+public:
+    using QTable::QTable;
+
+    // Traces are never reset: they decay at every update of any state and carry
+    // across state changes for the table's whole life.
+    void Update(const QState& s, int a, const QState& s2, int a2, int reward) override;
+};
