@@ -1,0 +1,100 @@
+#include "agents/QPlayer.h"
+
+#include <cmath>
+
+#include "match/MatchGlobals.h"
+#include "physics/DebugLines.h"
+
+namespace
+{
+constexpr const char* SOURCE = "QPlayer";
+}
+
+QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets)
+    : Player(playerIndex, useNets),
+      m_Table(ALPHA, GAMMA, LAMBDA, ACTIONS),
+      m_PrevState(0, 0, 0, 0, 0, 0),
+      m_iAction(Intercept),
+      m_iStepCounter(0),
+      m_strPrefix(prefix != nullptr ? prefix : ""),
+      m_iEvalsSinceUpdate(0),
+      m_llEvaluations(0),
+      m_llUpdates(0)
+{
+    m_Table.ReadFromString(g_strInitialQTable);
+}
+
+QPlayer::~QPlayer()
+{
+    m_Table.Write(m_strPrefix + TABLE_FILE_NAME);
+}
+
+void QPlayer::SaveTable(const char* name) const
+{
+    m_Table.Write(m_strPrefix + (name != nullptr ? name : ""));
+}
+
+QState QPlayer::ComputeState(const Observation* obs) const
+{
+    const float R = g_fPlayerRadius;
+    const int d1 = m_eSituation;
+    const int d2 = Vec3Length(m_vToOpponent) < 6.0f * R ? 1 : 0;
+    // Zone 0 lies at the x = -67.5 end whichever side the agent plays.
+    const int d3 = GetFieldZone(&obs->m_vSelfPos) == 0 ? 1 : 0;
+
+    const int attackedZone = obs->m_fGoalX > 0.0f ? 9 : 0;
+    int d4 = 0;
+    if (GetFieldZone(&obs->m_vOppPos) == attackedZone)
+    {
+        const float oz = obs->m_vOppPos.z;
+        if ((m_PrevState.dim4 == 1 || m_PrevState.dim4 == 2) && std::fabs(oz) < 3.0f)
+            d4 = m_PrevState.dim4;
+        else
+            d4 = oz > 0.0f ? 1 : 2;
+    }
+    return QState(d1, d2, d3, d4, 0, 0);
+}
+
+void QPlayer::Decide(const Observation* obs)
+{
+    m_iStepCounter = 0;
+    ++m_iEvalsSinceUpdate;
+    ++m_llEvaluations;
+    g_DebugLines.Write(SOURCE, 106, "QPlayer Alpha %.2f Gamma %.2f Lambda %.2f", m_Table.m_dAlpha, m_Table.m_dGamma,
+                       m_Table.m_dLambda);
+
+    const QState state = ComputeState(obs);
+    if (!(state == m_PrevState) || m_iEvalsSinceUpdate > MAX_EVALS_WITHOUT_UPDATE)
+    {
+        m_iEvalsSinceUpdate = 0;
+        const QState& p = m_PrevState;
+        g_DebugLines.Write(SOURCE, 151, "Old State %d %d %d %d %d %d", p.dim1, p.dim2, p.dim3, p.dim4, p.dim5, p.dim6);
+        g_DebugLines.Write(SOURCE, 152, "New State %d %d %d %d %d %d", state.dim1, state.dim2, state.dim3, state.dim4,
+                           state.dim5, state.dim6);
+        double u[9];
+        for (int j = 0; j < 9; ++j)
+            u[j] = m_Table.GetValue(state, j);
+        g_DebugLines.Write(SOURCE, 153, "Utility %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", u[0], u[1], u[2], u[3],
+                           u[4], u[5], u[6], u[7], u[8]);
+
+        const int a2 = m_Table.SelectAction(state, TEMPERATURE);
+        m_Table.Update(m_PrevState, m_iAction, state, a2, m_iReward);
+        ++m_llUpdates;
+        g_DebugLines.Write(SOURCE, 178, "Reward %d %d %f", m_iReward, (int)m_llTotalReward, TEMPERATURE);
+        m_PrevState = state;
+        m_iReward = 0;
+        m_iAction = a2;
+        g_DebugLines.Write(SOURCE, 184, "Action %s", ActionName(m_iAction));
+    }
+    g_DebugLines.Write(SOURCE, 187, "Encountered %d %d", m_Table.m_iEncountered, m_Table.m_iEncounteredActions);
+    g_DebugLines.Write(SOURCE, 188, "Total Updates %d", (int)m_llUpdates);
+}
+
+void QPlayer::Act(Observation* obs, int /*resetFlag*/, float* outX, float* outZ, unsigned char* outKick)
+{
+    const int c = m_iStepCounter;
+    m_iStepCounter = c + 1;
+    if (c == DECISION_PERIOD - 1)
+        Decide(obs);
+    PerformAction(m_iAction, obs, outX, outZ, outKick);
+}

@@ -1,0 +1,51 @@
+// The learning opponent: describes the play by a six-dimensional state, chooses one of
+// the first ten actions by softmax over its Q-table, learns during the match by
+// SARSA(lambda) from the shaped reward, and leaves its table in a file when destroyed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "agents/Player.h"
+#include "agents/QLambdaTable.h"
+#include "agents/QState.h"
+
+class QPlayer : public Player
+{
+public:
+    static constexpr double ALPHA = 0.05;
+    static constexpr double GAMMA = 0.95;
+    static constexpr double LAMBDA = 0.7;
+    static constexpr int ACTIONS = 10;  // Intercept .. AimZNeg; DoNothing is never chosen
+    static constexpr double TEMPERATURE = 0.5;
+    static constexpr int DECISION_PERIOD = 16;    // calls per decision, 0.16 s of play
+    static constexpr int MAX_EVALS_WITHOUT_UPDATE = 300;
+    static constexpr const char* TABLE_FILE_NAME = "QTable.txt";
+
+    // prefix goes before the table file's name ("GUI" in the game); useNets 1 carries
+    // out the actions through the networks. Starts from the built-in table.
+    QPlayer(const char* prefix, int playerIndex, int useNets);
+    // Writes the table to prefix + "QTable.txt".
+    ~QPlayer() override;
+
+    void Act(Observation* obs, int resetFlag, float* outX, float* outZ, unsigned char* outKick) override;
+
+    // Writes the table to prefix + name.
+    void SaveTable(const char* name) const;
+
+    // The state of this step's features and observation; dim4 remembers the previous
+    // state's side while the opponent stays near the centre line of the attacked box.
+    QState ComputeState(const Observation* obs) const;
+
+    QLambdaTable m_Table;
+    QState m_PrevState;
+    int m_iAction;
+    int m_iStepCounter;
+    std::string m_strPrefix;
+    int m_iEvalsSinceUpdate;
+    int64_t m_llEvaluations;
+    int64_t m_llUpdates;
+
+private:
+    void Decide(const Observation* obs);
+};
