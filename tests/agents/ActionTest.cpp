@@ -135,7 +135,7 @@ TEST_F(ActionTest, AimBacksOffTowardsPlusXWhenAttackingMinusX)
 
 TEST_F(ActionTest, AimTurnsARunAwayFromGoalBeforeAnySteering)
 {
-    // With the networks selected, reaching the steering would fail the stand-in's check.
+    // With the networks selected: the turn comes before them.
     ProbePlayer player(0, 1);
     Answer a = Perform(player, AimZPos, MakeObservation(1, {0, 3, 0}, {2, 3, 0}, {-20, 3, 0}, 67.5f, {-0.1f, 0, 0}));
     EXPECT_EQ(a.x, 1.0f);
@@ -152,21 +152,26 @@ TEST_F(ActionTest, AimTurnsARunAwayFromGoalBeforeAnySteering)
     EXPECT_GT(c.x, 0.0f);
 }
 
-TEST_F(ActionTest, NetworkActionsFailClearlyUntilBuilt)
+TEST_F(ActionTest, AgentsWithNetworksCarryOutActionsThroughThem)
 {
-    ProbePlayer player(0, 1);
-    Observation obs = MakeObservation(0, {0, 3, 0}, {5, 3, 0}, {-20, 3, 0});
-    float x = 5.0f, z = 5.0f;
-    unsigned char kick = 1;
-    EXPECT_THROW(player.PerformAction(Intercept, &obs, &x, &z, &kick), AssertionError);
-
+    // Works against the network controllers and against a stand-in that fails its check.
     agenttest::IgnoringAsserts ignore;
-    player.PerformAction(Intercept, &obs, &x, &z, &kick);
-    EXPECT_EQ(x, 0.0f);
-    EXPECT_EQ(z, 0.0f);
-    EXPECT_EQ(kick, 0);
-    ASSERT_EQ(agenttest::IgnoringAsserts::Texts().size(), 1u);
-    EXPECT_EQ(agenttest::IgnoringAsserts::Texts()[0], "network actions are not built yet");
+    for (int side = 0; side <= 1; ++side)
+    {
+        const float goalX = side == 0 ? 67.5f : -67.5f;
+        for (int action : {static_cast<int>(Intercept), static_cast<int>(Retreat), static_cast<int>(AimZPos)})
+        {
+            ProbePlayer player(side, 1);
+            const Observation obs = MakeObservation(1, {0, 3, 4}, {2, 3, 5}, {-20, 3, 3}, goalX);
+            Answer a = Perform(player, action, obs);
+            Observation copy = obs;
+            Answer expected{99.0f, 99.0f, 7};
+            Player::PerformActionByNet(action, side, &copy, &expected.x, &expected.z, &expected.kick);
+            EXPECT_EQ(a.x, expected.x) << side << " " << action;
+            EXPECT_EQ(a.z, expected.z);
+            EXPECT_EQ(a.kick, expected.kick);
+        }
+    }
 }
 
 TEST_F(ActionTest, RetreatAndAdvanceRunToTheirPointsOnEitherSide)

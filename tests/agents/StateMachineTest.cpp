@@ -165,11 +165,12 @@ TEST_F(StateMachineTest, FSM2WithNetworksAdvancesInsteadOfAimingAndWritesNothing
 {
     agenttest::IgnoringAsserts ignore;
     FSM2Player agent(0, 1);
-    Observation obs = MakeObservation(1, {0, 3, 0}, {2, 3, 0}, {30, 3, 3});
-    Step(agent, obs);
-    // The stand-in network was reached with Advance: the aim guard would not have let
-    // an aim action at 67.5 from the line through without steering.
-    EXPECT_EQ(ignore.Texts().size(), 1u);
+    const Observation obs = MakeObservation(1, {0, 3, 0}, {2, 3, 0}, {30, 3, 3});
+    Answer a = Step(agent, obs);
+    Observation copy = obs;
+    Answer expected;
+    Player::PerformActionByNet(Advance, 0, &copy, &expected.x, &expected.z, &expected.kick);
+    EXPECT_EQ(a, expected);
     EXPECT_EQ(std::string(g_DebugLines.Text(6)), "");
 }
 
