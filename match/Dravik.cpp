@@ -8,6 +8,7 @@
 #include "agents/FSM2Player.h"
 #include "agents/FSM3Player.h"
 #include "agents/Player.h"
+#include "agents/QPlayer.h"
 #include "physics/DebugLines.h"
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
@@ -306,11 +307,7 @@ Player* FootballMatch::CreateAgent(int kind, int side)
     case FSM3:
     case FSM3n: return new FSM3Player(side, nets);
     case Q:
-        DRAVIK_ASSERT_MSG(false, "agent kind Q (7): the Q-learning agent is not built into this program yet");
-        return nullptr;
-    case Qn:
-        DRAVIK_ASSERT_MSG(false, "agent kind Qn (8): the Q-learning agent is not built into this program yet");
-        return nullptr;
+    case Qn: return new QPlayer(m_szFilePrefix.c_str(), side, nets);
     default: return nullptr;
     }
 }
