@@ -42,9 +42,3 @@ void RigidBody::UpdateWorldMatrix()
     m_mWorld.m[3][1] = m_vPos.y;
     m_mWorld.m[3][2] = m_vPos.z;
 }
-
-Vec3* RigidBody::GetPointVelocity(Vec3* out, const Vec3& r) const
-{
-    *out = m_vVel + Vec3Cross(m_vSpin, r);
-    return out;
-}

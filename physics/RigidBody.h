@@ -40,5 +40,9 @@ struct RigidBody
     // Rotation of the orientation, scaled by the radius, translated to the position.
     void UpdateWorldMatrix();
     // Velocity of the material point at offset r from the reference point.
-    Vec3* GetPointVelocity(Vec3* out, const Vec3& r) const;
+    Vec3* GetPointVelocity(Vec3* out, const Vec3& r) const
+    {
+        *out = m_vVel + Vec3Cross(m_vSpin, r);
+        return out;
+    }
 };
