@@ -63,7 +63,7 @@ TEST_F(AgentMatchTest, StateMachinesPlayWholeMatchesWithGoalsAndFiniteBodies)
         unsigned int seed;
     } pairings[] = {
         {FSM3, FSM3, 1},
-        {FSM3, FSM3, 20261218},
+        {FSM3n, FSM2n, 20261218},
         {FSM0, FSM2, 7},
         {FSM1, FSM3, 11},
     };
