@@ -14,17 +14,17 @@ namespace
 // every tenth of them.
 int g_iAttractionCalls = 0;
 
-// The player count of the current match; without published settings there are no
-// player trails to keep.
-int PlayerCount()
+// The match's settings; before the game object publishes them the world behaves as
+// the football match it serves (the record's own defaults), as the collision pass does.
+const MatchSettings& Settings()
 {
-    return g_pMatchSettings ? g_pMatchSettings->m_iPlayerCount : 0;
+    static const MatchSettings s_Default;
+    return g_pMatchSettings ? *g_pMatchSettings : s_Default;
 }
 
-int GameMode()
-{
-    return g_pMatchSettings ? g_pMatchSettings->m_iMode : 0;
-}
+int PlayerCount() { return Settings().m_iPlayerCount; }
+
+int GameMode() { return Settings().m_iMode; }
 
 Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
 }  // namespace

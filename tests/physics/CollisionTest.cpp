@@ -526,6 +526,7 @@ TEST_F(PitchCollisionTest, ArcWallsPushAndStayFinite)
     m_Pass.Update();
     EXPECT_TRUE(SphereFinite(*b));
     EXPECT_GE(b->m_vPos.x, 67.5f + 15.0f);
+    EXPECT_EQ(std::strncmp(g_DebugLines.GetLine("Collision", 585), "vPoint ", 7), 0);
 
     // A wall whose radius is too short for its ends has no centre distance.
     CrtSetAssertHandler(physics_test::IgnoreAssert);
@@ -534,4 +535,16 @@ TEST_F(PitchCollisionTest, ArcWallsPushAndStayFinite)
     SphereBody* c = Ball({-70, 2.001f, 0}, {-1, 0, 0});
     m_Pass.Update();
     EXPECT_TRUE(SphereFinite(*c));
+}
+
+TEST_F(PitchCollisionTest, SphereCountBeyondTheOrderAsserts)
+{
+    for (int i = 0; i < MAX_SPHERES; ++i)
+        Ball({-60.0f + 12.0f * i, 30, 0});
+    m_World.m_iSphereCount = MAX_SPHERES + 1;
+    EXPECT_THROW(m_Pass.Update(), AssertionError);
+    CrtSetAssertHandler(physics_test::IgnoreAssert);
+    m_Pass.Update();
+    EXPECT_EQ(physics_test::g_iIgnoredAsserts, 1);
+    m_World.m_iSphereCount = MAX_SPHERES;
 }
