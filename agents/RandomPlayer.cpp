@@ -8,35 +8,36 @@
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
 
-RandomPlayer::RandomPlayer(int playerIndex, const std::vector<int>& vec, const std::vector<double>& prob,
+RandomPlayer::RandomPlayer(int playerIndex, const std::vector<int>& actions, const std::vector<double>& probabilities,
                            int holdSteps, int useNets)
-    : Player(playerIndex, useNets), m_iAction(DoNothing), vec(vec), prob(prob), m_iStepCounter(0),
+    : Player(playerIndex, useNets), m_iAction(DoNothing), vec(actions), prob(probabilities), m_iStepCounter(0),
       m_iHoldSteps(holdSteps)
 {
     // The lists are checked before the first draw, so an ignored failure never lets
     // the roulette read past either list.
-    DRAVIK_ASSERT_MSG(this->prob.size() == this->vec.size(), "prob.size() == vec.size()");
-    size_t n = std::min(this->vec.size(), this->prob.size());
-    this->vec.resize(n);
-    this->prob.resize(n);
-
-    double total = 0.0;
-    for (double p : this->prob)
-        total += p;
-    DRAVIK_ASSERT_MSG(std::fabs(total - 1.0) < THRESHOLD_MAX, "fabs( total - 1.0 ) < THRESHOLD_MAX");
+    DRAVIK_ASSERT_MSG(prob.size() == vec.size(), "prob.size() == vec.size()");
+    size_t n = std::min(vec.size(), prob.size());
+    vec.resize(n);
+    prob.resize(n);
 
     bool valid = n > 0;
     DRAVIK_ASSERT_MSG(valid, "the action list is empty");
+
+    double total = 0.0;
+    for (double p : prob)
+        total += p;
+    DRAVIK_ASSERT_MSG(std::fabs(total - 1.0) < THRESHOLD_MAX, "fabs( total - 1.0 ) < THRESHOLD_MAX");
+
     if (valid)
     {
-        valid = std::all_of(this->vec.begin(), this->vec.end(), [](int a) { return a >= 0 && a < ACTION_COUNT; });
+        valid = std::all_of(vec.begin(), vec.end(), [](int a) { return a >= 0 && a < ACTION_COUNT; });
         DRAVIK_ASSERT_MSG(valid, "an action of the list is outside 0..10");
     }
     if (!valid)
     {
         // Refused: the agent stands still.
-        this->vec.clear();
-        this->prob.clear();
+        vec.clear();
+        prob.clear();
     }
 
     m_iAction = PickAction();

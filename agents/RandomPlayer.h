@@ -14,8 +14,8 @@ public:
 
     // Lists of different lengths fail an assertion and are cut to the shorter one; an
     // empty list or an action outside 0..10 fails an assertion and the agent does nothing.
-    RandomPlayer(int playerIndex, const std::vector<int>& vec, const std::vector<double>& prob, int holdSteps,
-                 int useNets);
+    RandomPlayer(int playerIndex, const std::vector<int>& actions, const std::vector<double>& probabilities,
+                 int holdSteps, int useNets);
     ~RandomPlayer() override;
 
     void Act(Observation* obs, int resetFlag, float* outX, float* outZ, unsigned char* outKick) override;

@@ -150,10 +150,11 @@ TEST_F(RandomPlayerTest, EmptyListsAndUnknownActionsAreRefused)
         const char* name;
         std::vector<int> vec;
         std::vector<double> prob;
+        const char* message;
     } cases[] = {
-        {"Empty", {}, {}},
-        {"AboveTen", {1, 11}, {0.5, 0.5}},
-        {"Negative", {-1}, {1.0}},
+        {"Empty", {}, {}, "the action list is empty"},
+        {"AboveTen", {1, 11}, {0.5, 0.5}, "an action of the list is outside 0..10"},
+        {"Negative", {-1}, {1.0}, "an action of the list is outside 0..10"},
     };
     for (const auto& c : cases)
     {
@@ -162,7 +163,8 @@ TEST_F(RandomPlayerTest, EmptyListsAndUnknownActionsAreRefused)
 
         IgnoringAsserts ignore;
         RandomPlayer player(0, c.vec, c.prob, 0, 0);
-        EXPECT_FALSE(IgnoringAsserts::Texts().empty());
+        ASSERT_FALSE(IgnoringAsserts::Texts().empty());
+        EXPECT_EQ(IgnoringAsserts::Texts()[0], c.message);
         float x = 5, z = 5;
         unsigned char kick = 1;
         for (int call = 0; call < 5; ++call)
