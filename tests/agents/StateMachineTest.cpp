@@ -107,7 +107,7 @@ TEST_F(StateMachineTest, FSM1DecidesByGridCells)
 {
     const Case cases[] = {
         {"FreeBallIntercepts", MakeObservation(0, {0, 3, 0}, {5, 3, 3}, {-20, 3, 0}), Intercept},
-        // x cell 6, z cell 2 in front of its own goal... seen from -x: (127.5 f, 45 h).
+        // x cell 6 (127.5 f truncated) and z cell 2 (45 h truncated).
         {"CellSixTwoDefends", MakeObservation(2, {60, 3, 0}, {50, 3, 5}, {40, 3, 0}), Defend},
         {"CellSixThreeRetreats", MakeObservation(2, {60, 3, 10}, {50, 3, 5}, {40, 3, 0}), Retreat},
         {"CellFiveTwoRetreats", MakeObservation(2, {30, 3, 0}, {50, 3, 5}, {40, 3, 0}), Retreat},
