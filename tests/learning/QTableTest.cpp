@@ -1,0 +1,396 @@
+// The Q-table: softmax choice, the SARSA(lambda) and one-step updates, the state
+// bounds, and the text format with the built-in initial table.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "agents/AgentTestSupport.h"
+#include "agents/QLambdaTable.h"
+#include "agents/QTable.h"
+#include "learning/LearningTestSupport.h"
+
+using agenttest::IgnoringAsserts;
+using agenttest::ScriptNextDraw;
+using learningtest::ReadWholeFile;
+
+namespace
+{
+QLambdaTable AgentTable()
+{
+    return QLambdaTable(0.05, 0.95, 0.7, 10);
+}
+
+// Only actions 0, 1 and 2 allowed in this state, as in the free-ball states of the table.
+void AllowOnlyFirstThree(QTable& table, const QState& s)
+{
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[s.Index()][j].m_bAllowed = j < 3;
+}
+}  // namespace
+
+TEST(QState, IndexRunsFromDim1FastestToDim6Slowest)
+{
+    EXPECT_EQ(QState(0, 0, 0, 0, 0, 0).Index(), 0);
+    EXPECT_EQ(QState(1, 0, 0, 0, 0, 0).Index(), 1);
+    EXPECT_EQ(QState(0, 1, 0, 0, 0, 0).Index(), 9);
+    EXPECT_EQ(QState(0, 0, 1, 0, 0, 0).Index(), 18);
+    EXPECT_EQ(QState(0, 0, 0, 1, 0, 0).Index(), 180);
+    EXPECT_EQ(QState(0, 0, 0, 0, 1, 0).Index(), 1980);
+    EXPECT_EQ(QState(0, 0, 0, 0, 0, 1).Index(), 5940);
+    EXPECT_EQ(QState(8, 1, 9, 10, 2, 2).Index(), QState::STATE_COUNT - 1);
+    EXPECT_EQ(QState::STATE_COUNT, 17820);
+}
+
+struct OutOfRange
+{
+    int d[6];
+    const char* assertion;
+};
+
+class QStateOutOfRange : public testing::TestWithParam<OutOfRange>
+{
+};
+
+TEST_P(QStateOutOfRange, FailsItsRangeAssertionAndIfIgnoredStaysInsideTheTable)
+{
+    const int* d = GetParam().d;
+    try
+    {
+        QState s(d[0], d[1], d[2], d[3], d[4], d[5]);
+        FAIL() << "no assertion";
+    }
+    catch (const AssertionError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(GetParam().assertion), std::string::npos) << e.what();
+    }
+    IgnoringAsserts ignore;
+    QState s(d[0], d[1], d[2], d[3], d[4], d[5]);
+    EXPECT_GE(s.Index(), 0);
+    EXPECT_LT(s.Index(), QState::STATE_COUNT);
+}
+
+constexpr const char* TOO_LOW = "dim1 >= 0 && dim2 >= 0 && dim3 >= 0 && dim4 >= 0 && dim5 >= 0 && dim6 >= 0";
+constexpr const char* TOO_HIGH =
+    "dim1 < DIM1 && dim2 < DIM2 && dim3 < DIM3 && dim4 < DIM4 && dim5 < DIM5 && dim6 < DIM6";
+
+INSTANTIATE_TEST_SUITE_P(Cases, QStateOutOfRange,
+                         testing::Values(OutOfRange{{0, 0, 0, 11, 0, 0}, TOO_HIGH}, OutOfRange{{9, 0, 0, 0, 0, 0}, TOO_HIGH},
+                                         OutOfRange{{0, 2, 0, 0, 0, 0}, TOO_HIGH}, OutOfRange{{0, 0, 10, 0, 0, 0}, TOO_HIGH},
+                                         OutOfRange{{0, 0, 0, 0, 3, 0}, TOO_HIGH}, OutOfRange{{0, 0, 0, 0, 0, 3}, TOO_HIGH},
+                                         OutOfRange{{-1, 0, 0, 0, 0, 0}, TOO_LOW}, OutOfRange{{0, 0, 0, 0, 0, -1}, TOO_LOW}));
+
+TEST(QTable, AStateChangedToLeaveTheBoundsIsRefused)
+{
+    QLambdaTable table = AgentTable();
+    QState s(0, 0, 0, 0, 0, 0);
+    s.dim4 = 11;
+    EXPECT_THROW(table.GetValue(s, 0), AssertionError);
+    IgnoringAsserts ignore;
+    const QState ok(1, 0, 0, 0, 0, 0);
+    table.Update(s, 0, ok, 0, 5);
+    table.Update(ok, 0, s, 0, 5);
+    EXPECT_EQ(table.m_iEncountered, 0);
+    EXPECT_EQ(table.GetValue(s, 0), 0.0);
+    EXPECT_EQ(table.SelectAction(s, 0.5), 0);
+}
+
+TEST(QTableSoftmax, ChoosesOnlyAllowedActionsAndActionZeroWhenNoneIs)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(2, 1, 0, 1, 0, 0);
+    AllowOnlyFirstThree(table, s);
+    table.m_vecEntries[s.Index()][0].m_dValue = -3.0;
+    table.m_vecEntries[s.Index()][1].m_dValue = 2.0;
+    table.m_vecEntries[s.Index()][2].m_dValue = 0.5;
+    table.m_vecEntries[s.Index()][7].m_dValue = 50.0;  // disallowed, so it weighs nothing
+    std::set<int> seen;
+    for (int r = 0; r <= 32767; r += 13)
+    {
+        ScriptNextDraw(r);
+        seen.insert(table.SelectAction(s, 0.5));
+    }
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[s.Index()][j].m_bAllowed = false;
+    for (int r : {0, 16000, 32767})
+    {
+        ScriptNextDraw(r);
+        EXPECT_EQ(table.SelectAction(s, 0.5), 0);
+    }
+}
+
+TEST(QTableSoftmax, EqualValuesSplitTheDrawInThirdsWithTheLastTakingTheRemainder)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(0, 0, 0, 0, 0, 0);
+    AllowOnlyFirstThree(table, s);
+    for (int j = 0; j < 3; ++j)
+        table.m_vecEntries[s.Index()][j].m_dValue = 1.5;
+    const struct
+    {
+        int draw;
+        int action;
+    } cases[] = {{0, 0}, {10922, 0}, {10923, 1}, {21844, 1}, {21845, 2}, {32767, 2}};
+    for (const auto& c : cases)
+    {
+        ScriptNextDraw(c.draw);
+        EXPECT_EQ(table.SelectAction(s, 0.5), c.action) << "draw " << c.draw;
+    }
+}
+
+TEST(QLambdaTable, FirstUpdateOfAFreshTable)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(1, 0, 0, 0, 0, 0), s2(2, 0, 0, 0, 0, 0);
+    table.Update(s, 4, s2, 3, 5);
+    EXPECT_DOUBLE_EQ(table.GetValue(s, 4), 0.25);
+    EXPECT_DOUBLE_EQ(table.GetTrace(s, 4), 0.665);
+    EXPECT_TRUE(table.IsVisited(s));
+    EXPECT_FALSE(table.IsVisited(s2));
+    EXPECT_EQ(table.GetVisitCount(s), 1);
+    EXPECT_EQ(table.m_iEncountered, 1);
+    EXPECT_EQ(table.m_iEncounteredActions, 10);
+    // Only the updated entry carried a trace.
+    EXPECT_EQ(table.GetValue(s, 3), 0.0);
+    EXPECT_EQ(table.GetTrace(s, 3), 0.0);
+}
+
+TEST(QLambdaTable, ALaterUpdateOfAnotherStateMovesTheFirstThroughItsDecayedTrace)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(1, 0, 0, 0, 0, 0), s2(2, 0, 0, 0, 0, 0), s3(3, 0, 0, 0, 0, 0);
+    table.Update(s, 4, s2, 3, 5);
+    table.Update(s2, 3, s3, 1, 2);
+    // delta 2 and its trace 0.665 during the update: 0.25 + 0.665 * 0.05 * 2.
+    EXPECT_NEAR(table.GetValue(s, 4), 0.3165, 1e-15);
+    EXPECT_NEAR(table.GetTrace(s, 4), 0.442225, 1e-15);
+    EXPECT_NEAR(table.GetValue(s2, 3), 0.1, 1e-15);
+    EXPECT_NEAR(table.GetTrace(s2, 3), 0.665, 1e-15);
+    EXPECT_EQ(table.m_iEncountered, 2);
+    EXPECT_EQ(table.GetVisitCount(s), 1);
+    EXPECT_EQ(table.GetVisitCount(s2), 1);
+}
+
+TEST(QLambdaTable, TracesAccumulateAndAreNeverReset)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(1, 0, 0, 0, 0, 0);
+    table.Update(s, 4, s, 4, 0);
+    table.Update(s, 4, s, 4, 0);
+    // (0.665 + 1) * 0.665
+    EXPECT_NEAR(table.GetTrace(s, 4), 1.665 * 0.665, 1e-15);
+    EXPECT_EQ(table.GetVisitCount(s), 2);
+    EXPECT_EQ(table.m_iEncountered, 1) << "a state is encountered once";
+}
+
+TEST(QTable, OneStepUpdateTakesTheNextMaximumFromZero)
+{
+    QTable table(0.05, 0.95, 0.7, 10);
+    const QState s(1, 0, 0, 0, 0, 0), s2(2, 0, 0, 0, 0, 0);
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[s2.Index()][j].m_dValue = -4.0;
+    table.m_vecEntries[s.Index()][4].m_dValue = 1.0;
+    table.Update(s, 4, s2, 9, 3);
+    EXPECT_DOUBLE_EQ(table.GetValue(s, 4), 3 * 0.05 + 0.95 * 1.0);
+    table.m_vecEntries[s2.Index()][2].m_dValue = 8.0;
+    table.m_vecEntries[s2.Index()][5].m_dValue = 20.0;
+    table.m_vecEntries[s2.Index()][5].m_bAllowed = false;
+    const double q = table.GetValue(s, 4);
+    table.Update(s, 4, s2, 9, 0);
+    EXPECT_DOUBLE_EQ(table.GetValue(s, 4), (8.0 * 0.95 + 0) * 0.05 + 0.95 * q);
+}
+
+TEST(QTable, DisallowOperationsClearTheFlags)
+{
+    QLambdaTable table = AgentTable();
+    table.DisallowActionInSituation(3, 2);
+    table.DisallowAction(6);
+    for (int d1 = 0; d1 < 9; ++d1)
+    {
+        const QState s(d1, 1, 4, 7, 2, 1);
+        EXPECT_EQ(table.IsAllowed(s, 3), d1 != 2);
+        EXPECT_FALSE(table.IsAllowed(s, 6));
+        EXPECT_EQ(table.CountAllowedActions(s), d1 == 2 ? 8 : 9);
+    }
+}
+
+TEST(QTableText, BuiltInTableLoads79StatesAnd321ActionsAndWritesBackIdentically)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    EXPECT_EQ(table.m_iEncountered, 79);
+    EXPECT_EQ(table.m_iEncounteredActions, 321);
+    EXPECT_EQ(table.ToString(), g_strInitialQTable);
+}
+
+TEST(QTableText, BuiltInTableHasTheStatesFlagsAndFixedLinesOfEveryInitialTable)
+{
+    std::istringstream in(g_strInitialQTable);
+    std::string line;
+    int perDim1[9] = {};
+    int lines = 0;
+    std::string first, last;
+    while (std::getline(in, line))
+    {
+        if (lines == 0)
+            first = line;
+        last = line;
+        ++lines;
+        std::istringstream fields(line);
+        int d[6];
+        char colon;
+        fields >> d[0] >> d[1] >> d[2] >> d[3] >> d[4] >> d[5] >> colon;
+        ASSERT_TRUE(fields && colon == ':') << line;
+        ASSERT_TRUE(d[0] >= 0 && d[0] < 9) << line;
+        EXPECT_EQ(d[4], 0);
+        EXPECT_EQ(d[5], 0);
+        EXPECT_LE(d[1], 1);
+        EXPECT_LE(d[2], 1);
+        EXPECT_LE(d[3], 2);
+        ++perDim1[d[0]];
+        const size_t open = line.find('(');
+        const std::string flags = line.substr(open, line.find(')') - open + 1);
+        const char* expected = (d[0] == 1 || d[0] == 3 || d[0] == 4) ? "(0 0 0 0 1 1 1 1 1 1 )"
+                               : d[0] == 2                          ? "(0 1 1 1 0 0 0 0 0 0 )"
+                                                                    : "(1 1 1 0 0 0 0 0 0 0 )";
+        EXPECT_EQ(flags, expected) << line;
+    }
+    EXPECT_EQ(lines, 79);
+    const int expectedPerDim1[9] = {10, 10, 10, 10, 8, 7, 7, 9, 8};
+    for (int d1 = 0; d1 < 9; ++d1)
+        EXPECT_EQ(perDim1[d1], expectedPerDim1[d1]) << "dim1 " << d1;
+    EXPECT_EQ(first, "0 0 0 0 0 0: 1.546139001846314 1.473685979843140 1.909255981445313 0.000000000000000 "
+                     "0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 "
+                     "0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 9557");
+    EXPECT_EQ(last, "8 1 1 0 0 0: -3.764417648315430 -2.225658655166626 -3.929809808731079 0.000000000000000 "
+                    "0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 "
+                    "0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 138");
+}
+
+TEST(QTableText, WritesTheExampleLineFormatExactly)
+{
+    QLambdaTable table = AgentTable();
+    const QState s(7, 1, 0, 2, 0, 0);
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[s.Index()][j].m_bAllowed = j < 3;
+    table.m_vecEntries[s.Index()][0].m_dValue = -7.25;
+    table.m_vecEntries[s.Index()][1].m_dValue = 11.5;
+    table.m_vecEntries[s.Index()][2].m_dValue = 1e-20;
+    table.m_vecVisited[s.Index()] = true;
+    table.m_vecVisitCounts[s.Index()] = 42;
+    EXPECT_EQ(table.ToString(), "7 1 0 2 0 0: -7.250000000000000 11.500000000000000 0.000000000000000 "
+                                "0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 "
+                                "0.000000000000000 0.000000000000000 0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 42\n");
+}
+
+TEST(QTableText, ReadingStopsQuietlyAtALineWithoutANumber)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("0 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 5\n"
+                         "end\n"
+                         "1 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 5\n");
+    EXPECT_EQ(table.m_iEncountered, 1);
+    EXPECT_TRUE(table.IsVisited(QState(0, 0, 0, 0, 0, 0)));
+    EXPECT_FALSE(table.IsVisited(QState(1, 0, 0, 0, 0, 0)));
+}
+
+struct BrokenLine
+{
+    const char* name;
+    const char* tail;  // what follows the line "3 1 0 2 0 0"
+};
+
+class QTableTruncated : public testing::TestWithParam<BrokenLine>
+{
+};
+
+TEST_P(QTableTruncated, ALineThatBreaksOffEndsTheTableAndLeavesItsStateUntouched)
+{
+    QLambdaTable table = AgentTable();
+    const std::string good = "0 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 0 0 0 0 0 0 0 ) 5\n";
+    table.ReadFromString(good + "3 1 0 2 0 0" + GetParam().tail);
+    const QState broken(3, 1, 0, 2, 0, 0);
+    EXPECT_EQ(table.m_iEncountered, 1);
+    EXPECT_EQ(table.m_iEncounteredActions, 3);
+    EXPECT_FALSE(table.IsVisited(broken));
+    EXPECT_EQ(table.GetVisitCount(broken), 0);
+    for (int j = 0; j < 10; ++j)
+    {
+        EXPECT_EQ(table.GetValue(broken, j), 0.0);
+        EXPECT_TRUE(table.IsAllowed(broken, j));
+    }
+    QLambdaTable goodOnly = AgentTable();
+    goodOnly.ReadFromString(good);
+    EXPECT_EQ(table.ToString(), goodOnly.ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QTableTruncated,
+                         testing::Values(BrokenLine{"AfterTheDimensions", ""}, BrokenLine{"InTheValues", ": 1.5 2.5 3.5"},
+                                         BrokenLine{"InTheFlags", ": 1 2 3 4 5 6 7 8 9 10 (1 1 1"},
+                                         BrokenLine{"BeforeTheCount", ": 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 )"},
+                                         BrokenLine{"FlagNotZeroOrOne", ": 1 2 3 4 5 6 7 8 9 10 (1 2 1 1 1 1 1 1 1 1 ) 5\n"}),
+                         [](const testing::TestParamInfo<BrokenLine>& info) { return std::string(info.param.name); });
+
+TEST(QTableText, ALineOutsideTheStateSpaceIsRefusedBeforeAnythingIsStored)
+{
+    const std::string text = "0 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 5\n"
+                             "0 0 0 11 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 5\n";
+    {
+        QLambdaTable table = AgentTable();
+        EXPECT_THROW(table.ReadFromString(text), AssertionError);
+    }
+    IgnoringAsserts ignore;
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(text);
+    EXPECT_EQ(IgnoringAsserts::Texts().size(), 1u);
+    EXPECT_EQ(table.m_iEncountered, 1);
+}
+
+class QTableFile : public learningtest::TempDirTest
+{
+};
+
+TEST_F(QTableFile, WriteReplacesTheFileAndLeavesNoTemporary)
+{
+    const auto path = m_Dir / "GUIQTable.txt";
+    {
+        std::ofstream old(path);
+        old << "an older table\n";
+    }
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    table.Write(path.string());
+    EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_Dir))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(QTableFile, AWriteThatCannotCompleteLeavesTheOldTableWhole)
+{
+    const auto path = m_Dir / "GUIQTable.txt";
+    {
+        std::ofstream old(path);
+        old << g_strInitialQTable;
+    }
+    // Block the temporary file's name, as a full or failing disk would stop its writing.
+    std::filesystem::create_directory(m_Dir / "GUIQTable.txt.tmp");
+    QLambdaTable table = AgentTable();
+    table.Write(path.string());
+    EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
+}
+
+TEST_F(QTableFile, AnUnwritablePathLeavesNoFileAndNoMessage)
+{
+    const auto path = m_Dir / "missing" / "GUIQTable.txt";
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    EXPECT_NO_THROW(table.Write(path.string()));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
