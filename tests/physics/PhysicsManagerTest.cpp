@@ -491,6 +491,21 @@ TEST_F(WorldTest, StackedSpheresHalveTheirSpinDifference)
     EXPECT_FLOAT_EQ(upper->m_vSpin.y, 1.0f);
 }
 
+// Later evaluations exchange spin on the stage's trial state, which the stage then
+// rebuilds from the step-start spin: only the first evaluation's exchange remains.
+TEST_F(WorldTest, OnlyTheFirstEvaluationsSpinExchangeSurvivesAStep)
+{
+    m_World.Reset(50.0f, 50.0f);
+    m_World.m_bGravity = 0;
+    SphereBody* lower = Ball({0, 2, 0});
+    SphereBody* upper = Ball({0, 6, 0});
+    upper->m_iRestingOn = 0;
+    lower->m_vSpin = {0, 4, 0};
+    m_World.Step();
+    EXPECT_FLOAT_EQ(lower->m_vSpin.y, 3.0f);
+    EXPECT_FLOAT_EQ(upper->m_vSpin.y, 1.0f);
+}
+
 TEST_F(WorldTest, TrailsKeepThePlayersAndTheActiveBall)
 {
     PitchScene scene(&m_World);
