@@ -1,0 +1,127 @@
+// train_nets: fits the six action networks to the hand-coded steering and writes their
+// weight texts.
+//
+//   train_nets [--seed S] [--matches M] [--steps-per-match N] [--stride K]
+//              [--max-per-role C] [--epochs E] [--out DIR]
+//
+// Samples observations from M headless matches (seeds S, S+1, ...) played by hand-coded
+// steering, fits each network, writes DIR/<role>.txt, and checks that the game's reader
+// reproduces the trainer's outputs on every sample to 1e-9 (exit status 1 otherwise).
+// Prints the sample counts and the held-out R^2 of every output.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+// The game's controllers echo to the standard output while they are built before main:
+// the stream must be initialised first, which this program's own unit guarantees.
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/crt/Assert.h"
+#include "tools/train_nets/NetFitter.h"
+#include "tools/train_nets/NetRole.h"
+#include "tools/train_nets/NetSampler.h"
+#include "tools/train_nets/WeightTextWriter.h"
+
+using namespace training;
+
+namespace
+{
+constexpr double READER_TOLERANCE = 1e-9;
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: train_nets [--seed S] [--matches M] [--steps-per-match N] [--stride K]\n"
+                 "                  [--max-per-role C] [--epochs E] [--out DIR]\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SamplerConfig sampling;
+    FitConfig fitting;
+    std::string outDir = ".";
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (value == nullptr)
+        {
+            Usage();
+            return 2;
+        }
+        if (std::strcmp(arg, "--seed") == 0)
+            sampling.m_uSeed = (unsigned int)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(arg, "--matches") == 0)
+            sampling.m_iMatches = std::atoi(value);
+        else if (std::strcmp(arg, "--steps-per-match") == 0)
+            sampling.m_llStepsPerMatch = std::atoll(value);
+        else if (std::strcmp(arg, "--stride") == 0)
+            sampling.m_iStride = std::atoi(value) > 0 ? std::atoi(value) : 1;
+        else if (std::strcmp(arg, "--max-per-role") == 0)
+            sampling.m_iMaxPerRole = std::atoi(value);
+        else if (std::strcmp(arg, "--epochs") == 0)
+            fitting.m_iEpochs = std::atoi(value);
+        else if (std::strcmp(arg, "--out") == 0)
+            outDir = value;
+        else
+        {
+            Usage();
+            return 2;
+        }
+        ++i;
+    }
+    fitting.m_ulSeed = sampling.m_uSeed;
+
+    NetSampler sampler(sampling);
+    sampler.Run();
+    std::printf("sampled %d matches, %lld steps, seeds %u..%u, stride %d\n", sampler.m_iMatchesPlayed,
+                (long long)sampler.m_llStepsPlayed, sampling.m_uSeed,
+                sampling.m_uSeed + (unsigned int)(sampler.m_iMatchesPlayed > 0 ? sampler.m_iMatchesPlayed - 1 : 0),
+                sampling.m_iStride);
+
+    const std::vector<NetRole>& roles = NetRoles();
+    std::vector<FittedNet> nets(roles.size());
+    std::vector<FitReport> reports(roles.size());
+    std::vector<std::thread> workers;
+    for (size_t r = 0; r < roles.size(); ++r)
+        workers.emplace_back([&, r] {
+            FitConfig config = fitting;
+            config.m_ulSeed = fitting.m_ulSeed * 1000003ull + r;
+            nets[r] = NetFitter(roles[r], config).Fit(sampler.m_vSets[r], &reports[r]);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+
+    bool ok = true;
+    std::printf("%-15s %7s %7s %9s %9s %9s %9s %12s\n", "network", "train", "test", "R2 x", "R2 z", "RMSE x",
+                "RMSE z", "reader diff");
+    for (size_t r = 0; r < roles.size(); ++r)
+    {
+        const std::string text = WeightTextWriter::Write(nets[r]);
+        const std::string path = outDir + "/" + roles[r].m_szName + ".txt";
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file)
+        {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            ok = false;
+        }
+        const double diff = WeightTextWriter::MaxReaderDifference(text, roles[r], nets[r], sampler.m_vSets[r]);
+        const FitReport& f = reports[r];
+        std::printf("%-15s %7d %7d %9.4f %9.4f %9.4f %9.4f %12.3g\n", roles[r].m_szName, f.m_iTrain, f.m_iTest,
+                    f.m_dR2[0], f.m_dR2[1], f.m_dRmse[0], f.m_dRmse[1], diff);
+        if (!(diff <= READER_TOLERANCE) || sampler.m_vSets[r].Count() == 0)
+        {
+            std::fprintf(stderr, "%s: the game's reader does not reproduce the trainer (%g)\n", roles[r].m_szName,
+                         diff);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}
