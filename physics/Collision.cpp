@@ -151,8 +151,8 @@ void Collision::TestSpherePair(int s, int t)
     float overlap = R - std::sqrt(distSq) + CONTACT_SEPARATION;
     Vec3 sep = n * overlap;
 
-    bool bPinnedS = a.m_iModifier == 2;
-    bool bPinnedT = b.m_iModifier == 2 || b.m_iKind == BODY_TARGET;
+    bool bPinnedS = a.m_iModifier == MODIFIER_PINNED;
+    bool bPinnedT = b.m_iModifier == MODIFIER_PINNED || b.m_iKind == BODY_TARGET;
     if (bPinnedS == bPinnedT)
     {
         a.m_vPos += sep * 0.5f;

@@ -1,10 +1,6 @@
 #include "physics/ColorFade.h"
 
-namespace
-{
-// A fade advances by a fixed 0.01 per call, whatever the world's step time.
-constexpr float FADE_STEP = 0.01f;
-}  // namespace
+#include "physics/PhysicsConstants.h"
 
 void ColorFade::Set(float r, float g, float b, float a)
 {

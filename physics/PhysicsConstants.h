@@ -56,6 +56,17 @@ constexpr float SPIN_DEAD_BAND = 0.001f;
 constexpr float SPIN_FRICTION_CAP = 0.5f;
 // Moment of inertia of a solid sphere: I = m r^2 / 2.5.
 constexpr float SPHERE_INERTIA_FACTOR = 2.5f;
+// Friction on a spinning platform (never in football): the radial part follows the
+// sphere's own contact velocity at this share.
+constexpr float RADIAL_FRICTION_SHARE = 0.25f;
+// A moving platform carries a sphere while their accelerations differ by more than
+// the first and less than the second (times g).
+constexpr float CARRY_MIN_DIFFERENCE = 0.001f;
+constexpr float CARRY_MAX_DIFFERENCE = 3.0f;
+// Colour fades advance by a fixed amount per call, whatever the step time.
+constexpr float FADE_STEP = 0.01f;
+// A sphere with this modifier is pinned: pushes move only its partner.
+constexpr int MODIFIER_PINNED = 2;
 // Platform spin drive of the (unused) spinning modes.
 constexpr float PLATFORM_SPIN_ACCEL = 1.5f;
 constexpr float PLATFORM_SPIN_LIMIT = 0.001f;  // a platform spinning slower counts as still

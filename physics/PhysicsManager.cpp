@@ -595,7 +595,7 @@ void PhysicsManager::ApplySlidingFriction(int i, int k)
     {
         Vec3 rho = Vec3Normalize(ep);
         Vec3 g = Vec3Normalize(u) * -m;
-        f = (f - rho * Vec3Dot(f, rho)) + rho * (0.25f * Vec3Dot(g, rho));
+        f = (f - rho * Vec3Dot(f, rho)) + rho * (RADIAL_FRICTION_SHARE * Vec3Dot(g, rho));
     }
 
     s.m_vForce += f;
@@ -614,7 +614,7 @@ bool PhysicsManager::ApplyStaticFriction(int i, int k)
     Vec3 sa = p.m_vForce + Vec3Cross(p.m_vAngAccel, x) + Vec3Cross(p.m_vSpin, Vec3Cross(p.m_vSpin, x));
     Vec3 d = sa - s.m_vForce;
     float len = Vec3Length(d);
-    if (!(len > 0.001f && len < 3.0f * m_fGravity))
+    if (!(len > CARRY_MIN_DIFFERENCE && len < CARRY_MAX_DIFFERENCE * m_fGravity))
         return false;
     s.m_vTorque = {};
     s.m_vForce = sa;
