@@ -1,0 +1,286 @@
+// The Q-learning agent: its decision rhythm, its state, its learning updates and the
+// table file it leaves behind.
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "agents/AgentTestSupport.h"
+#include "agents/QPlayer.h"
+#include "learning/LearningTestSupport.h"
+#include "match/MatchGlobals.h"
+#include "physics/DebugLines.h"
+
+using agenttest::MakeObservation;
+using learningtest::ReadWholeFile;
+
+namespace
+{
+// A free ball far from both players, the opponent far away and outside the attacked
+// box, self outside zone 0: the all-zero state.
+Observation QuietPlay()
+{
+    return MakeObservation(0, {0.0f, 1.5f, 0.0f}, {10.0f, 1.5f, 5.0f}, {-30.0f, 1.5f, 20.0f});
+}
+
+bool BoardHas(const std::string& text)
+{
+    for (int i = 0; i < DebugLines::LINE_COUNT; ++i)
+        if (text == g_DebugLines.Text(i))
+            return true;
+    return false;
+}
+
+bool BoardHasPrefix(const std::string& prefix)
+{
+    for (int i = 0; i < DebugLines::LINE_COUNT; ++i)
+        if (std::strncmp(g_DebugLines.Text(i), prefix.c_str(), prefix.size()) == 0)
+            return true;
+    return false;
+}
+}  // namespace
+
+class QPlayerTest : public learningtest::TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        SetFieldConstants(3.0f, 135.0f, 90.0f);
+        g_DebugLines.Clear();
+        m_strPrefix = (m_Dir / "GUI").string();
+    }
+
+    // One match step for the agent: classify, then act.
+    static void Step(QPlayer& p, Observation obs, float* x = nullptr, float* z = nullptr)
+    {
+        float dx = 0.0f, dz = 0.0f;
+        unsigned char kick = 0;
+        p.ClassifySituation(&obs, 0);
+        p.Act(&obs, 0, x ? x : &dx, z ? z : &dz, &kick);
+    }
+
+    std::string m_strPrefix;
+};
+
+TEST_F(QPlayerTest, PlaysInterceptUntilItsSixteenthCallThenDecidesEverySixteenth)
+{
+    QPlayer p(m_strPrefix.c_str(), 0, 0);
+    const Observation obs = QuietPlay();
+    float hx = 0.0f, hz = 0.0f;
+    unsigned char hk = 0;
+    Player::PerformActionByHand(Intercept, &obs, &hx, &hz, &hk);
+    for (int call = 1; call <= 15; ++call)
+    {
+        float x = 0.0f, z = 0.0f;
+        Step(p, obs, &x, &z);
+        EXPECT_EQ(x, hx) << "call " << call;
+        EXPECT_EQ(z, hz) << "call " << call;
+        EXPECT_EQ(p.m_llEvaluations, 0);
+    }
+    Step(p, obs);
+    EXPECT_EQ(p.m_llEvaluations, 1);
+    EXPECT_EQ(p.m_iStepCounter, 0);
+    for (int call = 17; call < 32; ++call)
+        Step(p, obs);
+    EXPECT_EQ(p.m_llEvaluations, 1);
+    Step(p, obs);
+    EXPECT_EQ(p.m_llEvaluations, 2);
+}
+
+TEST_F(QPlayerTest, AnUnchangedStateIsLearntFromOnThe301stDecision)
+{
+    QPlayer p(m_strPrefix.c_str(), 0, 0);
+    const Observation obs = QuietPlay();
+    Observation probe = obs;
+    p.ClassifySituation(&probe, 0);
+    ASSERT_EQ(p.ComputeState(&probe), QState(0, 0, 0, 0, 0, 0));
+    const double before = p.m_Table.GetValue(QState(0, 0, 0, 0, 0, 0), Intercept);
+    int calls = 0;
+    auto runTo = [&](int lastCall) {
+        for (; calls < lastCall; ++calls)
+        {
+            p.m_iReward += 1;  // as the match pays it, every step
+            Step(p, obs);
+        }
+    };
+    runTo(16 * 300);
+    EXPECT_EQ(p.m_llUpdates, 0);
+    EXPECT_EQ(p.m_iReward, 4800);
+    runTo(16 * 301);
+    EXPECT_EQ(p.m_llUpdates, 1);
+    EXPECT_EQ(p.m_iReward, 0) << "the update consumes the reward";
+    EXPECT_NE(p.m_Table.GetValue(QState(0, 0, 0, 0, 0, 0), Intercept), before);
+    runTo(16 * 602 - 1);
+    EXPECT_EQ(p.m_llUpdates, 1);
+    runTo(16 * 602);
+    EXPECT_EQ(p.m_llUpdates, 2) << "every 4816 steps";
+}
+
+TEST_F(QPlayerTest, AChangedStateLearnsAtOnceFromTheAllZeroStartAndIntercept)
+{
+    QPlayer p(m_strPrefix.c_str(), 0, 0);
+    Observation obs = QuietPlay();
+    obs.m_vOppPos = {10.0f, 1.5f, 10.0f};  // within 6 R: dim2 = 1
+    const QState start(0, 0, 0, 0, 0, 0), next(0, 1, 0, 0, 0, 0);
+    QLambdaTable fresh(0.05, 0.95, 0.7, 10);
+    fresh.ReadFromString(g_strInitialQTable);
+
+    for (int call = 0; call < 15; ++call)
+        Step(p, obs);
+    p.m_iReward = 7;
+    p.m_llTotalReward = 12;
+    Step(p, obs);
+
+    ASSERT_EQ(p.m_llUpdates, 1);
+    EXPECT_EQ(p.m_PrevState, next);
+    EXPECT_EQ(p.m_iReward, 0);
+    EXPECT_EQ(p.m_iEvalsSinceUpdate, 0);
+    const int a2 = p.m_iAction;
+    ASSERT_TRUE(a2 >= 0 && a2 <= 2) << "a free-ball state allows only actions 0 to 2";
+    const double q = fresh.GetValue(start, Intercept);
+    const double delta = 0.95 * fresh.GetValue(next, a2) + 7 - q;
+    EXPECT_DOUBLE_EQ(p.m_Table.GetValue(start, Intercept), q + (1.0 * 0.05) * delta);
+
+    EXPECT_TRUE(BoardHas("QPlayer Alpha 0.05 Gamma 0.95 Lambda 0.70"));
+    EXPECT_TRUE(BoardHas("Old State 0 0 0 0 0 0"));
+    EXPECT_TRUE(BoardHas("New State 0 1 0 0 0 0"));
+    EXPECT_TRUE(BoardHasPrefix("Utility "));
+    EXPECT_TRUE(BoardHas("Reward 7 12 0.500000"));
+    EXPECT_TRUE(BoardHas(std::string("Action ") + g_ActionNames[a2]));
+    EXPECT_TRUE(BoardHas("Encountered 79 321"));
+    EXPECT_TRUE(BoardHas("Total Updates 1"));
+}
+
+struct OpponentZoneCase
+{
+    float goalX;
+    int prevDim4;
+    float oppX;
+    float oppZ;
+    int dim4;
+};
+
+class QPlayerDim4 : public QPlayerTest, public testing::WithParamInterface<OpponentZoneCase>
+{
+};
+
+TEST_P(QPlayerDim4, FollowsTheOpponentInTheAttackedGoalZone)
+{
+    const OpponentZoneCase& c = GetParam();
+    QPlayer p(m_strPrefix.c_str(), 0, 0);
+    p.m_PrevState.dim4 = c.prevDim4;
+    Observation obs = MakeObservation(0, {0.0f, 1.5f, 0.0f}, {5.0f, 1.5f, 0.0f}, {c.oppX, 1.5f, c.oppZ}, c.goalX);
+    p.ClassifySituation(&obs, 0);
+    EXPECT_EQ(p.ComputeState(&obs).dim4, c.dim4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QPlayerDim4,
+                         testing::Values(OpponentZoneCase{67.5f, 2, 60.0f, 2.0f, 2},
+                                         OpponentZoneCase{67.5f, 2, 60.0f, 3.0f, 1},
+                                         OpponentZoneCase{67.5f, 0, 60.0f, -1.0f, 2},
+                                         OpponentZoneCase{67.5f, 0, 60.0f, 0.0f, 2},
+                                         OpponentZoneCase{67.5f, 1, 60.0f, -2.5f, 1},
+                                         OpponentZoneCase{67.5f, 1, 60.0f, -3.0f, 2},
+                                         OpponentZoneCase{67.5f, 2, 30.0f, 2.0f, 0},
+                                         OpponentZoneCase{67.5f, 0, -60.0f, 2.0f, 0},
+                                         OpponentZoneCase{-67.5f, 0, -60.0f, 4.0f, 1},
+                                         OpponentZoneCase{-67.5f, 0, 60.0f, 4.0f, 0}));
+
+TEST_F(QPlayerTest, Dim3MarksZoneZeroWhicheverGoalTheAgentAttacks)
+{
+    const struct
+    {
+        float goalX;
+        float selfX;
+        int dim3;
+    } cases[] = {{-67.5f, -60.0f, 1}, {67.5f, -60.0f, 1}, {67.5f, 60.0f, 0}, {-67.5f, 60.0f, 0}, {67.5f, 0.0f, 0}};
+    for (const auto& c : cases)
+    {
+        QPlayer p(m_strPrefix.c_str(), 1, 0);
+        Observation obs = MakeObservation(0, {c.selfX, 1.5f, 0.0f}, {0.0f, 1.5f, 0.0f}, {0.0f, 1.5f, 30.0f}, c.goalX);
+        p.ClassifySituation(&obs, 0);
+        EXPECT_EQ(p.ComputeState(&obs).dim3, c.dim3) << "goal " << c.goalX << ", self x " << c.selfX;
+    }
+}
+
+TEST_F(QPlayerTest, Dim2CountsAnOpponentStrictlyWithinSixRadii)
+{
+    for (const auto& [distance, dim2] : {std::pair{17.99f, 1}, std::pair{18.0f, 0}})
+    {
+        QPlayer p(m_strPrefix.c_str(), 0, 0);
+        Observation obs = MakeObservation(0, {0.0f, 1.5f, 0.0f}, {5.0f, 1.5f, 40.0f}, {0.0f, 1.5f, distance});
+        p.ClassifySituation(&obs, 0);
+        EXPECT_EQ(p.ComputeState(&obs).dim2, dim2) << distance;
+    }
+}
+
+TEST_F(QPlayerTest, PlayingThroughTheNetworksMirroredNeverAnswersNaN)
+{
+    QPlayer p(m_strPrefix.c_str(), 1, 1);
+    for (int step = 0; step < 3000; ++step)
+    {
+        const float t = step * 0.01f;
+        Observation obs = MakeObservation((char)(step / 400 % 3), {-30.0f * std::sin(t), 1.5f, 20.0f * std::cos(t)},
+                                          {40.0f * std::cos(0.7f * t), 1.5f, 10.0f * std::sin(t)},
+                                          {60.0f * std::sin(0.3f * t), 1.5f, 2.0f * std::cos(t)}, -67.5f,
+                                          {std::cos(t), 0.0f, std::sin(t)});
+        obs.m_vOppVel = {std::sin(t), 0.0f, 0.0f};
+        obs.m_vBallVel = {3.0f, 0.0f, -1.0f};
+        p.m_iReward += step % 7 - 3;
+        float x = NAN, z = NAN;
+        Step(p, obs, &x, &z);
+        ASSERT_TRUE(std::isfinite(x) && std::isfinite(z)) << "step " << step;
+    }
+    EXPECT_GT(p.m_llUpdates, 0);
+}
+
+TEST_F(QPlayerTest, DestroyingItLeavesItsTableAsGUIQTableInTheWorkingDirectory)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_Dir);
+    {
+        QPlayer p("GUI", 1, 1);
+    }
+    std::filesystem::current_path(previous);
+    const auto path = m_Dir / "GUIQTable.txt";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable) << "nothing learnt, nothing changed";
+}
+
+TEST_F(QPlayerTest, TheFileOfAPlayedAgentReadsBackWithItsLearntStates)
+{
+    QLambdaTable played(0.05, 0.95, 0.7, 10);
+    {
+        QPlayer p(m_strPrefix.c_str(), 0, 0);
+        // Self in zone 0, the opponent far away in the attacked box: (2, 0, 1, 1) while
+        // the opponent holds the ball, then (8, 0, 1, 1) once it is free, a state the
+        // initial table lacks; the third decision learns from it.
+        Observation obs = MakeObservation(2, {-60.0f, 1.5f, 0.0f}, {0.0f, 1.5f, 0.0f}, {60.0f, 1.5f, 1.0f});
+        for (int call = 0; call < 16; ++call)
+            Step(p, obs);
+        obs.m_cPossession = 0;
+        for (int call = 0; call < 16; ++call)
+            Step(p, obs);
+        ASSERT_EQ(p.m_PrevState, QState(8, 0, 1, 1, 0, 0));
+        obs.m_vOppPos = {0.0f, 1.5f, 1.0f};
+        for (int call = 0; call < 16; ++call)
+            Step(p, obs);
+        ASSERT_EQ(p.m_llUpdates, 3);
+        played = p.m_Table;
+    }
+    QLambdaTable reread(0.05, 0.95, 0.7, 10);
+    reread.ReadFromString(ReadWholeFile(m_Dir / "GUIQTable.txt"));
+    EXPECT_EQ(reread.m_iEncountered, 80);
+    EXPECT_EQ(reread.ToString(), played.ToString());
+    EXPECT_NE(reread.ToString(), g_strInitialQTable);
+}
+
+TEST_F(QPlayerTest, SaveTableWritesUnderThePrefix)
+{
+    QPlayer p(m_strPrefix.c_str(), 0, 0);
+    p.SaveTable("Snapshot.txt");
+    EXPECT_EQ(ReadWholeFile(m_Dir / "GUISnapshot.txt"), g_strInitialQTable);
+}
