@@ -1,0 +1,142 @@
+// train_qtable: trains the learning agent's initial Q-table and measures what it is worth.
+//
+//   train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]
+//                [--workers W] [--out FILE] [--work DIR]
+//
+// Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
+// networks (side 2) against the study's state machine, starting from an empty table and
+// carrying the table from match to match; reduces the final table to the initial table's
+// 79 states and writes it to FILE through the game's writer. Exit status 1 when a listed
+// state was never visited (train longer) or the written text does not load back as the
+// game's structure. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
+// learning agent starting from the trained table with it starting from the same
+// structure with every value 0: both mean goal differences and the 95 % interval of
+// their difference.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+// The game's controllers echo to the standard output while they are built before main:
+// the stream must be initialised first, which this program's own unit guarantees.
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "agents/QLambdaTable.h"
+#include "agents/QPlayer.h"
+#include "tools/train_qtable/InitialTableLayout.h"
+#include "tools/train_qtable/QTableTrainer.h"
+
+using namespace training;
+
+namespace
+{
+void Usage()
+{
+    std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]\n"
+                         "                    [--workers W] [--out FILE] [--work DIR]\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    unsigned int seed = 1;
+    int matches = 100;
+    unsigned int evalSeed = 100000;
+    int evalMatches = 200;
+    int workers = 8;
+    std::string outPath = "initial.txt";
+    std::string workDir = "/tmp";
+    for (int i = 1; i < argc; i += 2)
+    {
+        if (i + 1 >= argc)
+        {
+            Usage();
+            return 2;
+        }
+        const char* arg = argv[i];
+        const char* value = argv[i + 1];
+        if (std::strcmp(arg, "--seed") == 0)
+            seed = (unsigned int)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(arg, "--matches") == 0)
+            matches = std::atoi(value);
+        else if (std::strcmp(arg, "--eval-seed") == 0)
+            evalSeed = (unsigned int)std::strtoul(value, nullptr, 10);
+        else if (std::strcmp(arg, "--eval-matches") == 0)
+            evalMatches = std::atoi(value);
+        else if (std::strcmp(arg, "--workers") == 0)
+            workers = std::atoi(value);
+        else if (std::strcmp(arg, "--out") == 0)
+            outPath = value;
+        else if (std::strcmp(arg, "--work") == 0)
+            workDir = value;
+        else
+        {
+            Usage();
+            return 2;
+        }
+    }
+
+    QTableTrainer trainer(workDir);
+    ChainReport chain;
+    const std::string trained = trainer.TrainChain("", seed, matches, &chain);
+    int sumDiff = 0;
+    for (const MatchResult& r : chain.m_vResults)
+        sumDiff += r.GoalDifference();
+    std::printf("chain: %d matches, seeds %u..%u, %d states visited, mean goal difference %.3f\n", chain.m_iMatches,
+                seed, seed + (unsigned int)(matches > 0 ? matches - 1 : 0), chain.m_iEncountered,
+                chain.m_iMatches > 0 ? (double)sumDiff / chain.m_iMatches : 0.0);
+
+    QLambdaTable full(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    full.ReadFromString(trained);
+    std::vector<QState> missing;
+    const std::string reduced = InitialTableLayout::Reduce(full, &missing);
+    if (!missing.empty())
+    {
+        std::fprintf(stderr, "%zu listed states were never visited; train longer:", missing.size());
+        for (const QState& s : missing)
+            std::fprintf(stderr, " (%d %d %d %d %d %d)", s.dim1, s.dim2, s.dim3, s.dim4, s.dim5, s.dim6);
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+
+    QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    table.ReadFromString(reduced);
+    table.Write(outPath);
+    std::ifstream written(outPath, std::ios::binary);
+    std::ostringstream back;
+    back << written.rdbuf();
+    QLambdaTable check(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    check.ReadFromString(back.str());
+    long long visits = 0;
+    for (const QState& s : InitialTableLayout::States())
+        visits += check.GetVisitCount(s);
+    std::printf("table: %d states, %d allowed actions, %lld visits, %zu characters -> %s\n", check.m_iEncountered,
+                check.m_iEncounteredActions, visits, back.str().size(), outPath.c_str());
+    if (check.m_iEncountered != InitialTableLayout::STATE_COUNT ||
+        check.m_iEncounteredActions != InitialTableLayout::ALLOWED_ACTION_COUNT || back.str() != reduced ||
+        check.ToString() != reduced)
+    {
+        std::fprintf(stderr, "the written table does not load back as the initial table's structure\n");
+        return 1;
+    }
+
+    if (evalMatches > 0)
+    {
+        std::vector<unsigned int> seeds;
+        for (int i = 0; i < evalMatches; ++i)
+            seeds.push_back(evalSeed + (unsigned int)i);
+        const std::vector<MatchResult> withTrained = trainer.PlaySeeds(reduced, seeds, workers);
+        const std::vector<MatchResult> withZeros = trainer.PlaySeeds(InitialTableLayout::Zeroed(reduced), seeds, workers);
+        const PairedComparison c = PairedComparison::Of(withTrained, withZeros);
+        std::printf("comparison over %d seeds %u..%u against the state machine:\n", c.m_iCount, evalSeed,
+                    evalSeed + (unsigned int)(evalMatches - 1));
+        std::printf("  mean goal difference from the trained table %.3f, from zeros %.3f\n", c.m_dMeanA, c.m_dMeanB);
+        std::printf("  paired difference %.3f, 95%% interval [%.3f, %.3f]: %s\n", c.m_dMeanDiff, c.m_dLow, c.m_dHigh,
+                    c.m_dLow > 0.0 ? "above zero" : "NOT above zero");
+    }
+    return 0;
+}
