@@ -548,3 +548,18 @@ TEST_F(PitchCollisionTest, SphereCountBeyondTheOrderAsserts)
     EXPECT_EQ(physics_test::g_iIgnoredAsserts, 1);
     m_World.m_iSphereCount = MAX_SPHERES;
 }
+
+TEST_F(PitchCollisionTest, BallBehindTheGoalLineMeetsTheWallFromOutside)
+{
+    // Inside the mouth window it passes back through and the goal owner is set again.
+    SphereBody* inMouth = Ball({68.5f, 5.0f, 0}, {-3, 0, 0});
+    // Beside the mouth it meets the wall's back and bounces outwards.
+    SphereBody* beside = Ball({68.5f, 20.0f, 30.0f}, {-3, 0, 0});
+    m_Pass.Update();
+    EXPECT_EQ(inMouth->m_iGoalOwner, 1);
+    EXPECT_EQ(inMouth->m_vPos.x, 68.5f);
+    EXPECT_EQ(inMouth->m_bOverPlatform[0], 0);
+    EXPECT_NEAR(beside->m_vPos.x, 69.501f, 1e-4f);
+    EXPECT_FLOAT_EQ(beside->m_vVel.x, 3.0f * 0.725f);
+    EXPECT_EQ(beside->m_iGoalOwner, -1);
+}
