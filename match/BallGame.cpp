@@ -2,6 +2,7 @@
 #include "match/BallGame.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "match/MatchGlobals.h"
 #include "platform/crt/Assert.h"
@@ -554,10 +555,19 @@ void BallGame::RefreshStaticBodies()
         c.m_mWorld.m[3][0] = c.m_vPos.x;
         c.m_mWorld.m[3][1] = c.m_vPos.y;
         c.m_mWorld.m[3][2] = c.m_vPos.z;
-        Matrix4 inverse;
-        if (MatrixInverse(&inverse, nullptr, c.m_mWorld))
+        PlaneCache& cache = m_CylinderPlanes[i];
+        if (!cache.m_bValid || std::memcmp(&cache.m_mWorld, &c.m_mWorld, sizeof(Matrix4)) != 0)
         {
-            c.m_BasePlane = PlaneTransform(baseLocal, MatrixTranspose(inverse));
+            Matrix4 inverse;
+            cache.m_bInvertible = MatrixInverse(&inverse, nullptr, c.m_mWorld);
+            if (cache.m_bInvertible)
+                cache.m_World[0] = PlaneTransform(baseLocal, MatrixTranspose(inverse));
+            cache.m_mWorld = c.m_mWorld;
+            cache.m_bValid = true;
+        }
+        if (cache.m_bInvertible)
+        {
+            c.m_BasePlane = cache.m_World[0];
             c.m_vAxis = {c.m_BasePlane.a, c.m_BasePlane.b, c.m_BasePlane.c};
         }
     }
@@ -584,15 +594,28 @@ void BallGame::RefreshPlatforms()
         p.m_mWorld.m[3][0] = p.m_vPos.x;
         p.m_mWorld.m[3][1] = p.m_vPos.y;
         p.m_mWorld.m[3][2] = p.m_vPos.z;
-        Matrix4 inverse;
-        bool invertible = MatrixInverse(&inverse, nullptr, p.m_mWorld);
-        Matrix4 planeTransform = MatrixTranspose(inverse);
-        int faces = p.m_iFaceCount < PLATFORM_FACES ? p.m_iFaceCount : PLATFORM_FACES;
+        int faces = p.m_iFaceCount < 0 ? 0 : (p.m_iFaceCount < PLATFORM_FACES ? p.m_iFaceCount : PLATFORM_FACES);
+        PlaneCache& cache = m_PlatformPlanes[i];
+        if (!cache.m_bValid || std::memcmp(&cache.m_mWorld, &p.m_mWorld, sizeof(Matrix4)) != 0 ||
+            std::memcmp(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces) != 0)
+        {
+            Matrix4 inverse;
+            cache.m_bInvertible = MatrixInverse(&inverse, nullptr, p.m_mWorld);
+            if (cache.m_bInvertible)
+            {
+                Matrix4 planeTransform = MatrixTranspose(inverse);
+                for (int k = 0; k < faces; ++k)
+                    cache.m_World[k] = PlaneTransform(p.m_LocalPlanes[k], planeTransform);
+            }
+            cache.m_mWorld = p.m_mWorld;
+            std::memcpy(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces);
+            cache.m_bValid = true;
+        }
         for (int k = 0; k < faces; ++k)
         {
             // A degenerate orientation keeps the last planes rather than zeros.
-            if (invertible)
-                p.m_WorldPlanes[k] = PlaneTransform(p.m_LocalPlanes[k], planeTransform);
+            if (cache.m_bInvertible)
+                p.m_WorldPlanes[k] = cache.m_World[k];
             p.m_fWallFlash[k] -= dt;  // no lower bound: only positive values are drawn
             p.m_fMouthFlash[k] -= dt;
         }

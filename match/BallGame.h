@@ -93,4 +93,18 @@ protected:
     bool IsInsideArena(float x, float z, float radius) const;
     // A free spot for the sphere within this many retries, or the last spot tried.
     static constexpr int MAX_SPOT_TRIES = 1000;
+
+private:
+    // The planes follow from the world matrix alone; a body that has not moved since the
+    // last refresh keeps them without another matrix inverse (the pitch never moves).
+    struct PlaneCache
+    {
+        bool m_bValid = false;
+        Matrix4 m_mWorld = {};
+        Plane m_Local[PLATFORM_FACES] = {};
+        Plane m_World[PLATFORM_FACES] = {};
+        bool m_bInvertible = false;
+    };
+    PlaneCache m_PlatformPlanes[MAX_PLATFORMS];
+    PlaneCache m_CylinderPlanes[MAX_CYLINDERS];
 };

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr const char* SOURCE = "Dravik";
-
 // Pitch: 135 along x, 90 along z, walls 75 high.
 constexpr float PITCH_LENGTH = 135.0f;
 constexpr float PITCH_WIDTH = 90.0f;
@@ -447,7 +445,7 @@ void FootballMatch::StepRules()
     m_bBounceEvent = false;
 
     if (m_pPhysics->m_iSphereCount > 0)
-        g_DebugLines.Write(SOURCE, 588, "P1 Zone %d", Player::GetFieldZone(&m_pPhysics->m_pSpheres[0].m_vPos));
+        m_ZoneLine.Write("P1 Zone %d", Player::GetFieldZone(&m_pPhysics->m_pSpheres[0].m_vPos));
     if (g_TrainingMode != T_NONE)
         TrainingStepRules();
 
@@ -492,7 +490,7 @@ void FootballMatch::CountPlayerContacts()
             m_iCollisionCount += 1;
         m_llLastContactStep = m_llStep;
     }
-    g_DebugLines.Write(SOURCE, 787, "Collisions %d", m_iCollisionCount);
+    m_CollisionLine.Write("Collisions %d", m_iCollisionCount);
 }
 
 void FootballMatch::ScoreGoal(SphereBody& ball)
@@ -583,10 +581,10 @@ void FootballMatch::FeedStatistics()
 
 void FootballMatch::WriteStatisticsLines()
 {
-    g_DebugLines.GetLine(SOURCE, 877)[0] = '\0';
-    g_DebugLines.Write(SOURCE, 878, "P1 %d %d %d %d", m_StatWindows[0].m_iDelta, m_StatWindows[1].m_iDelta,
-                       m_StatWindows[2].m_iDelta, m_StatWindows[4].m_iDelta);
-    g_DebugLines.Write(SOURCE, 880, "P2 %d %d %d %d", m_StatWindows[5].m_iDelta, m_StatWindows[6].m_iDelta,
-                       m_StatWindows[7].m_iDelta, m_StatWindows[8].m_iDelta);
-    g_DebugLines.GetLine(SOURCE, 882)[0] = '\0';
+    m_BlankLineA.Empty();
+    m_StatsLineP1.Write("P1 %d %d %d %d", m_StatWindows[0].m_iDelta, m_StatWindows[1].m_iDelta,
+                        m_StatWindows[2].m_iDelta, m_StatWindows[4].m_iDelta);
+    m_StatsLineP2.Write("P2 %d %d %d %d", m_StatWindows[5].m_iDelta, m_StatWindows[6].m_iDelta,
+                        m_StatWindows[7].m_iDelta, m_StatWindows[8].m_iDelta);
+    m_BlankLineB.Empty();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "match/BallGame.h"
+#include "match/CachedDebugLine.h"
 #include "match/DataCollector.h"
 #include "match/HoldTimer.h"
 #include "match/MatchGlobals.h"
@@ -99,6 +100,14 @@ private:
     void TrainingStepRules() {}
     void TrainingBeforeNewBall() {}
     void TrainingAfterNewBall() {}
+
+    // The rules step's lines of the debug board.
+    CachedDebugLine m_ZoneLine{"Dravik", 588};
+    CachedDebugLine m_CollisionLine{"Dravik", 787};
+    CachedDebugLine m_BlankLineA{"Dravik", 877};
+    CachedDebugLine m_StatsLineP1{"Dravik", 878};
+    CachedDebugLine m_StatsLineP2{"Dravik", 880};
+    CachedDebugLine m_BlankLineB{"Dravik", 882};
 
     // Redraws of a new ball's spot before the last one is taken as it is.
     static constexpr int MAX_DROP_TRIES = 1000;
