@@ -30,14 +30,11 @@ bool PassesThrough(const SphereBody& s, int owner)
 }
 }  // namespace
 
-Collision::Collision(PhysicsManager* pPhysics) : m_pPhysics(pPhysics)
+Collision::Collision(PhysicsManager* pPhysics) : m_bSphereTests(true), m_pPhysics(pPhysics)
 {
-    // Usable before the match's first Reset: the same values Reset gives.
+    // Usable before the match's first Reset: restitutions, order and ceiling as Reset
+    // gives them, counters zero.
     Reset();
-    m_iSphereContacts = 0;
-    m_iSurfaceContacts = 0;
-    m_iRestingContacts = 0;
-    m_bSphereTests = true;
 }
 
 void Collision::Reset()
