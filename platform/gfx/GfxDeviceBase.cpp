@@ -927,7 +927,7 @@ HRESULT GfxDeviceBase::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex
     call.m_uStartVertex = startVertex;
     call.m_uPrimitiveCount = primitiveCount;
     call.m_uElementCount = IndexCount(type, primitiveCount);
-    if (call.m_uElementCount == 0 || primitiveCount > (1u << 24))
+    if (primitiveCount == 0 || call.m_uElementCount == 0 || primitiveCount > (1u << 24))
         return Finish(GFX_CALL_DRAW_PRIMITIVE, GFXERR_INVALIDCALL);
     GfxVertexLayout layout;
     hr = CheckDrawable(call, &layout);
@@ -951,7 +951,7 @@ HRESULT GfxDeviceBase::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseV
     call.m_uStartIndex = startIndex;
     call.m_uPrimitiveCount = primitiveCount;
     call.m_uElementCount = IndexCount(type, primitiveCount);
-    if (call.m_uElementCount == 0 || primitiveCount > (1u << 24))
+    if (primitiveCount == 0 || call.m_uElementCount == 0 || primitiveCount > (1u << 24))
         return Finish(GFX_CALL_DRAW_INDEXED_PRIMITIVE, GFXERR_INVALIDCALL);
     GfxVertexLayout layout;
     hr = CheckDrawable(call, &layout);
