@@ -203,6 +203,17 @@ TEST_F(RulesTest, DebugLinesOfTheRulesStep)
     EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 880), "P2 0 0 0 0");
     EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 877), "");
     EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 882), "");
+
+    // A line that someone else wrote over is written again, though its value is the same.
+    g_DebugLines.Write("Dravik", 787, "something else");
+    g_DebugLines.Write("Dravik", 877, "not empty");
+    m_pMatch->StepRules();
+    EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 787), "Collisions 0");
+    EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 877), "");
+    // The zone follows the player.
+    Sphere(0).m_vPos = {60.0f, 3.0f, 0.0f};
+    m_pMatch->StepRules();
+    EXPECT_STREQ(g_DebugLines.GetLine("Dravik", 588), "P1 Zone 9");
 }
 
 TEST_F(RulesTest, StatisticsWindowsCompleteOnlyAtTheirPeriod)
