@@ -256,8 +256,15 @@ TEST_F(RulesTest, EndOfTheMatchAndAfterwards)
     EXPECT_NEAR(Sphere(0).m_vPos.z, zBefore, 1e-3f);  // not steered
     EXPECT_EQ(m_World.m_vInputForce[0].z, 0.0f);
 
-    int active = m_pMatch->m_iActiveBall;
+    // The bodies still move under physics alone.
     ball.m_pHolder = nullptr;
+    ball.m_vPos = {0.0f, 20.0f, 20.0f};
+    ball.m_vVel = {0.0f, 0.0f, 0.0f};
+    m_pMatch->Advance(0.05f);
+    EXPECT_LT(ball.m_vPos.y, 20.0f);
+    EXPECT_LT(ball.m_vVel.y, 0.0f);
+
+    int active = m_pMatch->m_iActiveBall;
     BallInGoal(0, 1, -6.0f);
     Sphere(1).m_iOwnGoals = 0;
     m_pMatch->StepRules();
