@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstddef>
+// The controllers echo to std::cout while they are built before main; including the
+// stream header here makes this file set the stream up before it builds them.
+#include <iostream>
 
 #include "agents/QTable.h"
 #include "platform/crt/Assert.h"

@@ -272,17 +272,10 @@ TEST(QTableText, BuiltInTableHasTheStatesFlagsAndFixedLinesOfEveryInitialTable)
                     "0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 138");
 }
 
-TEST(QTableText, WritesTheExampleLineFormatExactly)
+TEST(QTableText, WritesValuesWithFifteenDecimalsFlagsAndTheCount)
 {
     QLambdaTable table = AgentTable();
-    const QState s(7, 1, 0, 2, 0, 0);
-    for (int j = 0; j < 10; ++j)
-        table.m_vecEntries[s.Index()][j].m_bAllowed = j < 3;
-    table.m_vecEntries[s.Index()][0].m_dValue = -7.25;
-    table.m_vecEntries[s.Index()][1].m_dValue = 11.5;
-    table.m_vecEntries[s.Index()][2].m_dValue = 1e-20;
-    table.m_vecVisited[s.Index()] = true;
-    table.m_vecVisitCounts[s.Index()] = 42;
+    table.ReadFromString("7 1 0 2 0 0 : -7.25 11.5 1e-20 0 0 0 0 0 0 0 ( 1 1 1 0 0 0 0 0 0 0 ) 42");
     EXPECT_EQ(table.ToString(), "7 1 0 2 0 0: -7.250000000000000 11.500000000000000 0.000000000000000 "
                                 "0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 "
                                 "0.000000000000000 0.000000000000000 0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 42\n");
