@@ -545,13 +545,14 @@ void BallGame::UpdateSphereMatrices()
 void BallGame::RefreshStaticBodies()
 {
     const Plane baseLocal = {0.0f, 1.0f, 0.0f, 0.0f};
+    static const Matrix4 s_MeshTurn = MatrixRotationY(CYLINDER_MESH_TURN);
     for (int i = 0; i < m_pPhysics->m_iCylinderCount; ++i)
     {
         Cylinder& c = m_pPhysics->m_Cylinders[i];
         // The fades step once per frame, not per step.
         c.m_Fades[0].Step();
         c.m_Fades[1].Step();
-        c.m_mWorld = MatrixRotationY(CYLINDER_MESH_TURN) * MatrixRotationQuaternion(c.m_qOrient);
+        c.m_mWorld = s_MeshTurn * MatrixRotationQuaternion(c.m_qOrient);
         c.m_mWorld.m[3][0] = c.m_vPos.x;
         c.m_mWorld.m[3][1] = c.m_vPos.y;
         c.m_mWorld.m[3][2] = c.m_vPos.z;
