@@ -8,10 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-// The networks are built from their weight texts before main and echo to std::cout
-// then: this makes the stream ready first.
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "match/Dravik.h"
@@ -23,6 +22,25 @@
 
 namespace
 {
+// The networks are built from their weight texts before main and echo each input's
+// normalisation to std::cout. That text is held back here (this file's objects are
+// built first) and goes to standard error under --csv, so that standard output stays
+// machine-readable.
+std::ostringstream g_EarlyOutput;
+struct HoldEarlyOutput
+{
+    HoldEarlyOutput() : m_pPrevious(std::cout.rdbuf(g_EarlyOutput.rdbuf())) {}
+    std::streambuf* m_pPrevious;
+};
+HoldEarlyOutput g_HoldEarlyOutput;
+
+void ReleaseEarlyOutput(bool toStandardError)
+{
+    std::cout.rdbuf(g_HoldEarlyOutput.m_pPrevious);
+    std::fputs(g_EarlyOutput.str().c_str(), toStandardError ? stderr : stdout);
+    std::fflush(toStandardError ? stderr : stdout);
+}
+
 const char* const KIND_NAMES[] = {"NO_AI", "FSM0", "FSM1", "FSM2", "FSM2n", "FSM3", "FSM3n", "Q", "Qn"};
 constexpr int KIND_COUNT = sizeof(KIND_NAMES) / sizeof(KIND_NAMES[0]);
 
@@ -205,6 +223,10 @@ void PrintResult(const Options& options, const char* label, unsigned int seed, c
 
 int main(int argc, char** argv)
 {
+    bool csv = false;
+    for (int i = 1; i < argc; ++i)
+        csv = csv || std::strcmp(argv[i], "--csv") == 0;
+    ReleaseEarlyOutput(csv);
     Options options = ParseOptions(argc, argv);
     try
     {
