@@ -14,7 +14,7 @@ QTable::QTable(double alpha, double gamma, double lambda, int actionCount)
       m_dGamma(gamma),
       m_dLambda(lambda),
       m_vecEntries(QState::STATE_COUNT, std::vector<QEntry>(actionCount > 0 ? actionCount : 0)),
-      m_vecVisited(QState::STATE_COUNT, false),
+      m_vecVisited(QState::STATE_COUNT, 0),
       m_vecVisitCounts(QState::STATE_COUNT, 0),
       m_iEncountered(0),
       m_iEncounteredActions(0),
@@ -51,7 +51,7 @@ void QTable::CountVisit(int slot)
         m_iEncounteredActions += allowed;
     }
     ++m_vecVisitCounts[slot];
-    m_vecVisited[slot] = true;
+    m_vecVisited[slot] = 1;
 }
 
 int QTable::SelectAction(const QState& s, double temperature)
@@ -145,7 +145,7 @@ bool QTable::IsAllowed(const QState& s, int action)
 bool QTable::IsVisited(const QState& s)
 {
     const int slot = Slot(s);
-    return slot >= 0 && m_vecVisited[slot];
+    return slot >= 0 && m_vecVisited[slot] != 0;
 }
 
 int QTable::CountAllowedActions(const QState& s) const
@@ -215,7 +215,7 @@ void QTable::Read(std::istream& in)
 
         const QState s(d[0], d[1], d[2], d[3], d[4], d[5]);
         const int slot = s.Index();
-        m_vecVisited[slot] = true;
+        m_vecVisited[slot] = 1;
         ++m_iEncountered;
         for (int j = 0; j < n; ++j)
         {

@@ -55,7 +55,9 @@ public:
     double m_dGamma;
     double m_dLambda;
     std::vector<std::vector<QEntry>> m_vecEntries;
-    std::vector<bool> m_vecVisited;
+    // One byte per state, 1 when visited: the update's sweep finds the few hundred
+    // visited states with a fast byte search instead of testing 17820 packed bits.
+    std::vector<unsigned char> m_vecVisited;
     std::vector<int> m_vecVisitCounts;
     int m_iEncountered;
     int m_iEncounteredActions;
