@@ -77,7 +77,7 @@ void InitialTableLayout::ApplyAllowedFlags(QTable& table)
                 table.DisallowActionInSituation(a, d1);
 }
 
-std::string InitialTableLayout::Reduce(const QTable& trained, std::vector<QState>* missing)
+std::string InitialTableLayout::Reduce(QTable& trained, std::vector<QState>* missing)
 {
     const int n = trained.GetActionCount();
     std::ostringstream text;
@@ -97,7 +97,7 @@ std::string InitialTableLayout::Reduce(const QTable& trained, std::vector<QState
             continue;
         }
         const int slot = s.Index();
-        if (!trained.m_vecVisited[slot] || trained.m_vecVisitCounts[slot] <= 0)
+        if (!trained.IsVisited(s) || trained.m_vecVisitCounts[slot] <= 0)
         {
             if (missing != nullptr)
                 missing->push_back(s);
@@ -127,9 +127,8 @@ std::string InitialTableLayout::Zeroed(const std::string& text)
     QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
     table.ReadFromString(text);
     for (int slot = 0; slot < QState::STATE_COUNT; ++slot)
-        if (table.m_vecVisited[slot])
-            for (QEntry& e : table.m_vecEntries[slot])
-                e.m_dValue = 0.0;
+        for (QEntry& e : table.m_vecEntries[slot])
+            e.m_dValue = 0.0;
     return table.ToString();
 }
 } // namespace training

@@ -36,7 +36,7 @@ public:
     // count, the first and last lines as quoted; written by the game's own writer.
     // Fills missing with the listed states the table never visited (the text is then
     // not to be used).
-    static std::string Reduce(const QTable& trained, std::vector<QState>* missing);
+    static std::string Reduce(QTable& trained, std::vector<QState>* missing);
     // The same structure with every value 0 (the comparison's baseline).
     static std::string Zeroed(const std::string& text);
 };

@@ -1,11 +1,11 @@
 // train_qtable: trains the learning agent's initial Q-table and measures what it is worth.
 //
 //   train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]
-//                [--workers W] [--out FILE] [--work DIR]
+//                [--workers W] [--out FILE] [--work DIR] [--start TABLE]
 //
 // Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
-// networks (side 2) against the study's state machine, starting from an empty table and
-// carrying the table from match to match; reduces the final table to the initial table's
+// networks (side 2) against the study's state machine, starting from an empty table (or
+// from the table text in the file TABLE, to go on training it) and carrying the table from match to match; reduces the final table to the initial table's
 // 79 states and writes it to FILE through the game's writer. Exit status 1 when a listed
 // state was never visited (train longer) or the written text does not load back as the
 // game's structure. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
@@ -37,7 +37,7 @@ namespace
 void Usage()
 {
     std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]\n"
-                         "                    [--workers W] [--out FILE] [--work DIR]\n");
+                         "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n");
 }
 } // namespace
 
@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     int workers = 8;
     std::string outPath = "initial.txt";
     std::string workDir = "/tmp";
+    std::string startText;
     for (int i = 1; i < argc; i += 2)
     {
         if (i + 1 >= argc)
@@ -73,6 +74,18 @@ int main(int argc, char** argv)
             outPath = value;
         else if (std::strcmp(arg, "--work") == 0)
             workDir = value;
+        else if (std::strcmp(arg, "--start") == 0)
+        {
+            std::ifstream start(value, std::ios::binary);
+            std::ostringstream text;
+            text << start.rdbuf();
+            if (!start)
+            {
+                std::fprintf(stderr, "cannot read %s\n", value);
+                return 2;
+            }
+            startText = text.str();
+        }
         else
         {
             Usage();
@@ -82,7 +95,7 @@ int main(int argc, char** argv)
 
     QTableTrainer trainer(workDir);
     ChainReport chain;
-    const std::string trained = trainer.TrainChain("", seed, matches, &chain);
+    const std::string trained = trainer.TrainChain(startText, seed, matches, &chain);
     int sumDiff = 0;
     for (const MatchResult& r : chain.m_vResults)
         sumDiff += r.GoalDifference();
