@@ -446,8 +446,8 @@ void FootballMatch::StepRules()
 
     if (m_pPhysics->m_iSphereCount > 0)
         m_ZoneLine.Write("P1 Zone %d", Player::GetFieldZone(&m_pPhysics->m_pSpheres[0].m_vPos));
-    if (g_TrainingMode != T_NONE)
-        TrainingStepRules();
+    // The training drills, and the statistics log that side 1's category selects.
+    TrainingStepRules();
 
     CountPlayerContacts();
     BallGame::StepRules();

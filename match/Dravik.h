@@ -94,7 +94,9 @@ private:
     void FeedStatistics();
     void WriteStatisticsLines();
 
-    // The training drills hook in at these places; nothing switches them on here.
+    // The training drills hook in at these places (the rules step's hook also serves the
+    // statistics log that side 1's colour category would select); nothing in this game
+    // switches them on.
     void TrainingStart() {}
     void TrainingStepAgents() {}
     void TrainingStepRules() {}
