@@ -227,6 +227,11 @@ TEST_F(BallGameTest, SpawnInAFullWorldEndsOnThePitch)
 
     m_pGame->SpawnPlayer(0, 40.0f, 20.0f, -5.0f);
     EXPECT_EQ(Sphere(0).m_vPos.z, -5.0f);
+
+    m_pGame->SpawnAtRandom(2, 30.0f);
+    EXPECT_EQ(Sphere(2).m_vPos.y, 30.0f);
+    EXPECT_LE(std::fabs(Sphere(2).m_vPos.x), 42.5f);
+    EXPECT_EQ(Sphere(2).m_iLinked, 50);
 }
 
 TEST(RandomTest, RandomIntCoversItsRangeAndNeverOverflows)
