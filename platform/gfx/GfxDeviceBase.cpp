@@ -103,7 +103,11 @@ public:
     {
         return LockRange(m_vBytes, offset, size, data);
     }
-    HRESULT Unlock() override { return S_OK; }
+    HRESULT Unlock() override
+    {
+        ++m_uVersion;
+        return S_OK;
+    }
     uint32_t GetSize() const override { return static_cast<uint32_t>(m_vBytes.size()); }
     uint32_t GetUsage() const override { return m_uUsage; }
     uint32_t GetFVF() const override { return m_uFVF; }
@@ -112,6 +116,7 @@ public:
     std::vector<uint8_t> m_vBytes;
     uint32_t m_uUsage;
     uint32_t m_uFVF;
+    uint64_t m_uVersion = 1;
 };
 
 class MemoryIndexBuffer final : public Child<GfxIndexBuffer>
@@ -125,13 +130,18 @@ public:
     {
         return LockRange(m_vBytes, offset, size, data);
     }
-    HRESULT Unlock() override { return S_OK; }
+    HRESULT Unlock() override
+    {
+        ++m_uVersion;
+        return S_OK;
+    }
     uint32_t GetSize() const override { return static_cast<uint32_t>(m_vBytes.size()); }
     GfxFormat GetFormat() const override { return m_Format; }
     GfxPool GetPool() const override { return m_Pool; }
 
     std::vector<uint8_t> m_vBytes;
     GfxFormat m_Format;
+    uint64_t m_uVersion = 1;
 };
 
 class MemoryTexture final : public Child<GfxTexture>
@@ -1026,4 +1036,15 @@ const uint8_t* GfxDeviceBase::TextureLevelBytes(const GfxTexture* texture, uint3
 uint64_t GfxDeviceBase::TextureVersion(const GfxTexture* texture) const
 {
     return texture != nullptr && Owns(texture) ? static_cast<const MemoryTexture*>(texture)->m_uVersion : 0;
+}
+
+uint64_t GfxDeviceBase::BufferVersion(const GfxUnknown* buffer) const
+{
+    if (buffer == nullptr || !Owns(buffer))
+        return 0;
+    if (const MemoryVertexBuffer* vb = dynamic_cast<const MemoryVertexBuffer*>(buffer))
+        return vb->m_uVersion;
+    if (const MemoryIndexBuffer* ib = dynamic_cast<const MemoryIndexBuffer*>(buffer))
+        return ib->m_uVersion;
+    return 0;
 }

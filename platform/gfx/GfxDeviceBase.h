@@ -150,6 +150,8 @@ public:
     const uint8_t* TextureLevelBytes(const GfxTexture* texture, uint32_t level, uint32_t* size) const;
     // Rises with every unlock of the texture, so a device can upload it lazily.
     uint64_t TextureVersion(const GfxTexture* texture) const;
+    // Rises with every unlock of a vertex or index buffer.
+    uint64_t BufferVersion(const GfxUnknown* buffer) const;
 
     // Objects call these as their references come and go.
     void ChildCreated(GfxPool pool);

@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,9 @@ const char* const PIXEL_PRELUDE =
     "uniform sampler2D s2;\n"
     "uniform sampler2D s3;\n"
     "#line 1\n";
+
+// A byte offset into the bound buffer object, in the pointer form OpenGL takes it.
+const void* BufferOffset(uintptr_t offset) { return reinterpret_cast<const void*>(offset); }
 
 constexpr GLuint ATTRIB_POSITION = 0, ATTRIB_NORMAL = 1, ATTRIB_TEXCOORD = 2, ATTRIB_COLOR = 3;
 constexpr uint32_t PROGRAM_TEXTURE_UNITS = 4;
@@ -301,6 +305,8 @@ GlDevice::~GlDevice()
     glUseProgram(0);
     for (auto& entry : m_Textures)
         glDeleteTextures(1, &entry.second.m_uName);
+    for (auto& entry : m_Buffers)
+        glDeleteBuffers(1, &entry.second.m_uName);
     for (auto& entry : m_Programs)
     {
         if (entry.second.m_uProgram != 0)
@@ -356,6 +362,7 @@ HRESULT GlDevice::DoReset(const GfxPresentParameters& params)
         return GFXERR_OUTOFVIDEOMEMORY;
     }
     m_pContext->SetSwapInterval(params.m_uPresentationInterval == GFX_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    Invalidate();
     return S_OK;
 }
 
@@ -412,6 +419,7 @@ void GlDevice::DoClear(uint32_t flags, GfxColor color, float z, uint32_t stencil
     }
     glDisable(GL_SCISSOR_TEST);
     glClear(mask);
+    m_bRenderStatesValid = false;
 }
 
 bool GlDevice::ReadBackBuffer(std::vector<uint32_t>* texels)
@@ -447,6 +455,16 @@ bool GlDevice::ReadStencil(std::vector<uint8_t>* values)
 
 void GlDevice::OnObjectDestroyed(const GfxUnknown* object)
 {
+    // A later object may reuse the address or the OpenGL name: nothing cached is trusted.
+    glUseProgram(0);
+    Invalidate();
+    auto buffer = m_Buffers.find(object);
+    if (buffer != m_Buffers.end())
+    {
+        glDeleteBuffers(1, &buffer->second.m_uName);
+        m_Buffers.erase(buffer);
+        return;
+    }
     auto texture = m_Textures.find(object);
     if (texture != m_Textures.end())
     {
@@ -650,9 +668,21 @@ void GlDevice::BindTexture(uint32_t unit, GfxTexture* texture)
 // ---------------------------------------------------------------------------------------
 // Drawing.
 
+void GlDevice::Invalidate()
+{
+    m_Path = PATH_NONE;
+    m_bRenderStatesValid = m_bStagesValid = m_bLightsValid = m_bArraysValid = m_bMatricesValid = false;
+    m_uAppliedProgram = 0;
+}
+
 void GlDevice::ApplyRenderStates()
 {
     const uint32_t* rs = m_State.m_uRenderState;
+    if (m_bRenderStatesValid && std::memcmp(rs, m_uAppliedRenderState, sizeof(m_uAppliedRenderState)) == 0)
+        return;
+    std::memcpy(m_uAppliedRenderState, rs, sizeof(m_uAppliedRenderState));
+    m_bRenderStatesValid = true;
+
     if (rs[GFX_RS_ZENABLE] != GFX_ZB_FALSE && m_uDepthBuffer != 0)
     {
         glEnable(GL_DEPTH_TEST);
@@ -731,6 +761,7 @@ void GlDevice::DisableVertexArrays()
         glClientActiveTexture(GL_TEXTURE0 + unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
+    glClientActiveTexture(GL_TEXTURE0);
     for (GLuint attrib = ATTRIB_POSITION; attrib <= ATTRIB_COLOR; ++attrib)
         glDisableVertexAttribArray(attrib);
 }
@@ -738,7 +769,23 @@ void GlDevice::DisableVertexArrays()
 void GlDevice::ApplyLights()
 {
     const uint32_t* rs = m_State.m_uRenderState;
-    glEnable(GL_LIGHTING);
+    LightKey key;
+    std::memset(&key, 0, sizeof(key));
+    std::memcpy(&key.m_Material, &m_State.m_Material, sizeof(key.m_Material));
+    std::memcpy(key.m_Lights, m_State.m_Lights, sizeof(key.m_Lights));
+    std::memcpy(key.m_bEnabled, m_State.m_bLightEnabled, sizeof(key.m_bEnabled));
+    key.m_mView = m_State.m_mView;
+    key.m_uAmbient = rs[GFX_RS_AMBIENT];
+    key.m_uLocalViewer = rs[GFX_RS_LOCALVIEWER];
+    key.m_uSpecular = rs[GFX_RS_SPECULARENABLE];
+    if (m_bLightsValid && std::memcmp(&key, &m_AppliedLights, sizeof(key)) == 0)
+        return;
+    bool lightsChanged = !m_bLightsValid ||
+                         std::memcmp(&key.m_Lights, &m_AppliedLights.m_Lights,
+                                     sizeof(key) - offsetof(LightKey, m_Lights)) != 0;
+    m_AppliedLights = key;
+    m_bLightsValid = true;
+
     GLfloat ambient[4];
     ColorFloats(rs[GFX_RS_AMBIENT], ambient);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
@@ -752,10 +799,13 @@ void GlDevice::ApplyLights()
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &mat.m_Emissive.r);
     GLfloat power = mat.m_fPower < 0.0f ? 0.0f : (mat.m_fPower > 128.0f ? 128.0f : mat.m_fPower);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, power);
+    if (!lightsChanged)
+        return;
 
     // Light positions are given in world space: they are set under the view matrix alone.
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&m_State.m_mView.m[0][0]);
+    m_bMatricesValid = false;
     for (uint32_t i = 0; i < GFX_MAX_LIGHTS; ++i)
     {
         GLenum light = GL_LIGHT0 + i;
@@ -798,7 +848,7 @@ void GlDevice::ApplyLights()
     }
 }
 
-void GlDevice::ApplyStage(uint32_t stage, const GfxVertexLayout& layout, const uint8_t* vertices)
+void GlDevice::ApplyStage(uint32_t stage)
 {
     const uint32_t* ts = m_State.m_uStageState[stage];
     glActiveTexture(GL_TEXTURE0 + stage);
@@ -812,46 +862,28 @@ void GlDevice::ApplyStage(uint32_t stage, const GfxVertexLayout& layout, const u
     SetCombiner(false, ts[GFX_TSS_COLOROP], ts[GFX_TSS_COLORARG1], ts[GFX_TSS_COLORARG2]);
     SetCombiner(true, ts[GFX_TSS_ALPHAOP], ts[GFX_TSS_ALPHAARG1], ts[GFX_TSS_ALPHAARG2]);
 
-    uint32_t index = ts[GFX_TSS_TEXCOORDINDEX];
-    uint32_t source = index & 0xFFFF0000u, set = index & 0xFFFFu;
+    uint32_t source = ts[GFX_TSS_TEXCOORDINDEX] & 0xFFFF0000u;
     bool generated = source == GFX_TSS_TCI_CAMERASPACENORMAL || source == GFX_TSS_TCI_CAMERASPACEPOSITION;
-    if (generated)
+    const GLenum coords[3] = {GL_S, GL_T, GL_R};
+    const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+    for (int c = 0; c < 3; ++c)
     {
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glMultiTexCoord4f(GL_TEXTURE0 + stage, 0.0f, 0.0f, 0.0f, 1.0f);
+        if (!generated)
+        {
+            glDisable(enables[c]);
+            continue;
+        }
         GLint mode = source == GFX_TSS_TCI_CAMERASPACENORMAL ? GL_NORMAL_MAP : GL_EYE_LINEAR;
-        const GLenum coords[3] = {GL_S, GL_T, GL_R};
-        const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
-        for (int c = 0; c < 3; ++c)
+        glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, mode);
+        if (mode == GL_EYE_LINEAR)
         {
-            glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, mode);
-            if (mode == GL_EYE_LINEAR)
-            {
-                // Eye planes are read under the current model-view matrix, which is the
-                // identity while the stages are set up.
-                GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                plane[c] = 1.0f;
-                glTexGenfv(coords[c], GL_EYE_PLANE, plane);
-            }
-            glEnable(enables[c]);
+            // Eye planes are read under the current model-view matrix, which is the
+            // identity while the stages are set up.
+            GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            plane[c] = 1.0f;
+            glTexGenfv(coords[c], GL_EYE_PLANE, plane);
         }
-    }
-    else
-    {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-        if (set < layout.m_uTexCoordSets)
-        {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, static_cast<GLsizei>(m_State.m_uStreamStride),
-                              vertices + layout.m_uTexCoordOffset);
-        }
-        else
-        {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glMultiTexCoord4f(GL_TEXTURE0 + stage, 0.0f, 0.0f, 0.0f, 1.0f);
-        }
+        glEnable(enables[c]);
     }
 
     glMatrixMode(GL_TEXTURE);
@@ -867,141 +899,221 @@ void GlDevice::ApplyStage(uint32_t stage, const GfxVertexLayout& layout, const u
     }
 }
 
-void GlDevice::ApplyFixedFunction(const GfxVertexLayout& layout, const uint8_t* vertices)
+void GlDevice::ApplyArrays(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base, uint32_t texCoordUnits)
 {
-    glUseProgram(0);
-    DisableVertexArrays();
-    GLsizei stride = static_cast<GLsizei>(m_State.m_uStreamStride);
-    const uint32_t* rs = m_State.m_uRenderState;
+    ArrayKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.m_uBuffer = buffer;
+    key.m_uBase = base;
+    key.m_uStride = m_State.m_uStreamStride;
+    std::memcpy(&key.m_Layout, &layout, sizeof(layout));
+    key.m_uTexCoordUnits = texCoordUnits;
+    if (m_bArraysValid && std::memcmp(&key, &m_AppliedArrays, sizeof(key)) == 0)
+        return;
+    m_AppliedArrays = key;
+    m_bArraysValid = true;
 
-    // Identity model-view while the stages set up eye planes; the real one follows.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    bool active = true;
-    for (uint32_t stage = 0; stage < m_uTextureUnits; ++stage)
+    GLsizei stride = static_cast<GLsizei>(m_State.m_uStreamStride);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, BufferOffset(base + layout.m_uPositionOffset));
+    if (layout.m_bHasNormal)
     {
-        // A disabled stage ends the cascade: it and every later stage are off.
-        if (active && m_State.m_uStageState[stage][GFX_TSS_COLOROP] == GFX_TOP_DISABLE)
-            active = false;
-        if (active)
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, BufferOffset(base + layout.m_uNormalOffset));
+    }
+    else
+    {
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glNormal3f(0.0f, 0.0f, 0.0f);
+    }
+    if (layout.m_bHasColor)
+    {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, BufferOffset(base + layout.m_uColorOffset));
+    }
+    else
+    {
+        // A vertex without a colour is white, as it is without lighting.
+        glDisableClientState(GL_COLOR_ARRAY);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    for (uint32_t unit = 0; unit < m_uTextureUnits; ++unit)
+    {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        if (texCoordUnits & (1u << unit))
         {
-            ApplyStage(stage, layout, vertices);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, stride, BufferOffset(base + layout.m_uTexCoordOffset));
         }
         else
         {
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glMultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+    glClientActiveTexture(GL_TEXTURE0);
+}
+
+void GlDevice::ApplyFixedFunction(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base)
+{
+    if (m_Path != PATH_FIXED)
+    {
+        glUseProgram(0);
+        DisableVertexArrays();
+        m_Path = PATH_FIXED;
+        m_bStagesValid = m_bArraysValid = m_bMatricesValid = false;
+        m_uAppliedProgram = 0;
+    }
+    const uint32_t* rs = m_State.m_uRenderState;
+
+    // The stages in use: a disabled stage ends the cascade, it and every later one off.
+    uint32_t active = 0;
+    while (active < m_uTextureUnits && m_State.m_uStageState[active][GFX_TSS_COLOROP] != GFX_TOP_DISABLE)
+        ++active;
+    uint32_t texCoordUnits = 0;
+    for (uint32_t stage = 0; stage < active; ++stage)
+    {
+        uint32_t index = m_State.m_uStageState[stage][GFX_TSS_TEXCOORDINDEX];
+        if ((index & 0xFFFF0000u) == GFX_TSS_TCI_PASSTHRU && (index & 0xFFFFu) < layout.m_uTexCoordSets)
+            texCoordUnits |= 1u << stage;
+    }
+
+    StageKey key;
+    std::memset(&key, 0, sizeof(key));
+    std::memcpy(key.m_uStage, m_State.m_uStageState, sizeof(key.m_uStage));
+    std::memcpy(key.m_uSampler, m_State.m_uSamplerState, sizeof(key.m_uSampler));
+    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage)
+    {
+        key.m_pTexture[stage] = m_State.m_pTextures[stage];
+        key.m_uVersion[stage] = TextureVersion(m_State.m_pTextures[stage]);
+    }
+    std::memcpy(key.m_mTexture, m_State.m_mTexture, sizeof(key.m_mTexture));
+    key.m_uFactor = rs[GFX_RS_TEXTUREFACTOR];
+    if (!m_bStagesValid || std::memcmp(&key, &m_AppliedStages, sizeof(key)) != 0)
+    {
+        m_AppliedStages = key;
+        m_bStagesValid = true;
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        m_bMatricesValid = false;
+        for (uint32_t stage = 0; stage < m_uTextureUnits; ++stage)
+        {
+            if (stage < active)
+            {
+                ApplyStage(stage);
+                continue;
+            }
             glActiveTexture(GL_TEXTURE0 + stage);
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
             glDisable(GL_TEXTURE_GEN_R);
         }
+        glActiveTexture(GL_TEXTURE0);
+        glClientActiveTexture(GL_TEXTURE0);
     }
-    glActiveTexture(GL_TEXTURE0);
-    glClientActiveTexture(GL_TEXTURE0);
+    ApplyArrays(layout, buffer, base, texCoordUnits);
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, vertices + layout.m_uPositionOffset);
-    if (layout.m_bHasNormal)
-    {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, stride, vertices + layout.m_uNormalOffset);
-    }
-    else
-    {
-        glNormal3f(0.0f, 0.0f, 0.0f);
-    }
-    if (layout.m_bHasColor)
-    {
-        glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, vertices + layout.m_uColorOffset);
-    }
-    else
-    {
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-
+    Matrix4 projection, modelView;
     if (layout.m_bPretransformed)
     {
         // Pixel (i, j) of the renderer has its centre at (i, j) with y down; OpenGL's
         // centre is at (i + 0.5, j + 0.5) with y up.
         float w = static_cast<float>(m_PresentParams.m_uBackBufferWidth);
         float h = static_cast<float>(m_PresentParams.m_uBackBufferHeight);
-        Matrix4 screen = MatrixIdentity();
-        screen.m[0][0] = 2.0f / w;
-        screen.m[1][1] = -2.0f / h;
-        screen.m[2][2] = m_bClipControl ? 1.0f : 2.0f;
-        screen.m[3][0] = 1.0f / w - 1.0f;
-        screen.m[3][1] = 1.0f - 1.0f / h;
-        screen.m[3][2] = m_bClipControl ? 0.0f : -1.0f;
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(&screen.m[0][0]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        projection = MatrixIdentity();
+        projection.m[0][0] = 2.0f / w;
+        projection.m[1][1] = -2.0f / h;
+        projection.m[2][2] = m_bClipControl ? 1.0f : 2.0f;
+        projection.m[3][0] = 1.0f / w - 1.0f;
+        projection.m[3][1] = 1.0f - 1.0f / h;
+        projection.m[3][2] = m_bClipControl ? 0.0f : -1.0f;
+        modelView = MatrixIdentity();
         glDisable(GL_LIGHTING);
         glDisable(GL_NORMALIZE);
         glDisable(GL_COLOR_MATERIAL);
-        return;
     }
-
-    Matrix4 projection = m_State.m_mProjection;
-    if (!m_bClipControl)
+    else
     {
-        // z' = 2z - w: column 2 becomes 2 * column 2 - column 3.
-        for (int r = 0; r < 4; ++r)
-            projection.m[r][2] = 2.0f * projection.m[r][2] - projection.m[r][3];
-    }
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(&projection.m[0][0]);
-
-    bool lighting = rs[GFX_RS_LIGHTING] != 0;
-    if (lighting)
-    {
-        ApplyLights();
-        if (layout.m_bHasColor && rs[GFX_RS_COLORVERTEX] && rs[GFX_RS_DIFFUSEMATERIALSOURCE] == 1)
+        projection = m_State.m_mProjection;
+        if (!m_bClipControl)
         {
-            glColorMaterial(GL_FRONT_AND_BACK, rs[GFX_RS_AMBIENTMATERIALSOURCE] == 1 ? GL_AMBIENT_AND_DIFFUSE : GL_DIFFUSE);
-            glEnable(GL_COLOR_MATERIAL);
+            // z' = 2z - w: column 2 becomes 2 * column 2 - column 3.
+            for (int r = 0; r < 4; ++r)
+                projection.m[r][2] = 2.0f * projection.m[r][2] - projection.m[r][3];
+        }
+        if (rs[GFX_RS_LIGHTING] != 0)
+        {
+            glEnable(GL_LIGHTING);
+            ApplyLights();
+            if (layout.m_bHasColor && rs[GFX_RS_COLORVERTEX] && rs[GFX_RS_DIFFUSEMATERIALSOURCE] == 1)
+            {
+                glColorMaterial(GL_FRONT_AND_BACK,
+                                rs[GFX_RS_AMBIENTMATERIALSOURCE] == 1 ? GL_AMBIENT_AND_DIFFUSE : GL_DIFFUSE);
+                glEnable(GL_COLOR_MATERIAL);
+            }
+            else
+            {
+                glDisable(GL_COLOR_MATERIAL);
+            }
         }
         else
         {
+            glDisable(GL_LIGHTING);
             glDisable(GL_COLOR_MATERIAL);
         }
+        if (rs[GFX_RS_NORMALIZENORMALS])
+            glEnable(GL_NORMALIZE);
+        else
+            glDisable(GL_NORMALIZE);
+        modelView = MatrixMultiply(m_State.m_mWorld, m_State.m_mView);
     }
-    else
+    if (!m_bMatricesValid || std::memcmp(&projection, &m_mAppliedProjection, sizeof(projection)) != 0)
     {
-        glDisable(GL_LIGHTING);
-        glDisable(GL_COLOR_MATERIAL);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(&projection.m[0][0]);
+        m_mAppliedProjection = projection;
     }
-    if (rs[GFX_RS_NORMALIZENORMALS])
-        glEnable(GL_NORMALIZE);
-    else
-        glDisable(GL_NORMALIZE);
-
-    Matrix4 worldView = MatrixMultiply(m_State.m_mWorld, m_State.m_mView);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&worldView.m[0][0]);
+    if (!m_bMatricesValid || std::memcmp(&modelView, &m_mAppliedModelView, sizeof(modelView)) != 0)
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&modelView.m[0][0]);
+        m_mAppliedModelView = modelView;
+    }
+    m_bMatricesValid = true;
 }
 
-bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, const uint8_t* vertices)
+bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, uintptr_t base)
 {
     ProgramRecord& program = ProgramFor(m_State.m_pVertexShader, m_State.m_pPixelShader);
     if (program.m_bFailed)
         return false;
-    DisableVertexArrays();
-    glDisable(GL_LIGHTING);
-    for (uint32_t unit = 0; unit < m_uTextureUnits; ++unit)
+    if (m_Path != PATH_PROGRAM)
     {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
+        DisableVertexArrays();
+        glDisable(GL_LIGHTING);
+        for (uint32_t unit = 0; unit < m_uTextureUnits; ++unit)
+        {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+            glDisable(GL_TEXTURE_GEN_R);
+        }
+        m_Path = PATH_PROGRAM;
+        m_bStagesValid = m_bArraysValid = false;
+        m_uAppliedProgram = 0;
     }
+    // The sampler state is checked against the texture's own record when it is bound.
     for (uint32_t unit = 0; unit < PROGRAM_TEXTURE_UNITS && unit < m_uTextureUnits; ++unit)
         BindTexture(unit, m_State.m_pTextures[unit]);
     glActiveTexture(GL_TEXTURE0);
 
-    glUseProgram(program.m_uProgram);
+    if (m_uAppliedProgram != program.m_uProgram)
+    {
+        glUseProgram(program.m_uProgram);
+        m_uAppliedProgram = program.m_uProgram;
+    }
     if (program.m_iVertexConstants >= 0)
         glUniform4fv(program.m_iVertexConstants, GFX_VS_CONSTANT_COUNT, &m_State.m_fVSConstants[0][0]);
     if (program.m_iPixelConstants >= 0)
@@ -1010,36 +1122,59 @@ bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, const uint8_t* vertic
     GLsizei stride = static_cast<GLsizei>(m_State.m_uStreamStride);
     glEnableVertexAttribArray(ATTRIB_POSITION);
     glVertexAttribPointer(ATTRIB_POSITION, static_cast<GLint>(layout.m_uPositionFloats), GL_FLOAT, GL_FALSE, stride,
-                          vertices + layout.m_uPositionOffset);
+                          BufferOffset(base + layout.m_uPositionOffset));
     if (layout.m_bHasNormal)
     {
         glEnableVertexAttribArray(ATTRIB_NORMAL);
-        glVertexAttribPointer(ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride, vertices + layout.m_uNormalOffset);
+        glVertexAttribPointer(ATTRIB_NORMAL, 3, GL_FLOAT, GL_FALSE, stride,
+                              BufferOffset(base + layout.m_uNormalOffset));
     }
     else
     {
+        glDisableVertexAttribArray(ATTRIB_NORMAL);
         glVertexAttrib3f(ATTRIB_NORMAL, 0.0f, 0.0f, 0.0f);
     }
     if (layout.m_uTexCoordSets > 0)
     {
         glEnableVertexAttribArray(ATTRIB_TEXCOORD);
-        glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride, vertices + layout.m_uTexCoordOffset);
+        glVertexAttribPointer(ATTRIB_TEXCOORD, 2, GL_FLOAT, GL_FALSE, stride,
+                              BufferOffset(base + layout.m_uTexCoordOffset));
     }
     else
     {
+        glDisableVertexAttribArray(ATTRIB_TEXCOORD);
         glVertexAttrib2f(ATTRIB_TEXCOORD, 0.0f, 0.0f);
     }
     if (layout.m_bHasColor)
     {
         glEnableVertexAttribArray(ATTRIB_COLOR);
         glVertexAttribPointer(ATTRIB_COLOR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                              vertices + layout.m_uColorOffset);
+                              BufferOffset(base + layout.m_uColorOffset));
     }
     else
     {
+        glDisableVertexAttribArray(ATTRIB_COLOR);
         glVertexAttrib4f(ATTRIB_COLOR, 1.0f, 1.0f, 1.0f, 1.0f);
     }
     return true;
+}
+
+unsigned int GlDevice::BufferFor(const GfxUnknown* buffer, unsigned int target, const uint8_t* bytes, uint32_t size,
+                                 bool dynamic)
+{
+    BufferRecord& record = m_Buffers[buffer];
+    if (record.m_uName == 0)
+        glGenBuffers(1, &record.m_uName);
+    glBindBuffer(target, record.m_uName);
+    uint64_t version = BufferVersion(buffer);
+    if (record.m_uVersion != version)
+    {
+        // A fresh store each time, so a buffer rewritten every frame never waits for the
+        // frame that still reads its old contents.
+        glBufferData(target, static_cast<GLsizeiptr>(size), bytes, dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        record.m_uVersion = version;
+    }
+    return record.m_uName;
 }
 
 void GlDevice::IssueDraw(const GfxDrawCall& call)
@@ -1053,45 +1188,29 @@ void GlDevice::IssueDraw(const GfxDrawCall& call)
     }
     const GfxIndexBuffer* ib = m_State.m_pIndices;
     bool wide = ib->GetFormat() == GFX_FMT_INDEX32;
-    const uint8_t* indices = BufferBytes(ib) + static_cast<size_t>(call.m_uStartIndex) * (wide ? 4 : 2);
-    if (call.m_iBaseVertex == 0)
-    {
-        glDrawElements(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
-        return;
-    }
-    // The base vertex is folded into the indices (it is checked to stay inside the stream).
-    m_vScratchIndices.resize(call.m_uElementCount);
-    for (uint32_t i = 0; i < call.m_uElementCount; ++i)
-    {
-        uint32_t index;
-        if (wide)
-            std::memcpy(&index, indices + 4 * i, 4);
-        else
-        {
-            uint16_t v;
-            std::memcpy(&v, indices + 2 * i, 2);
-            index = v;
-        }
-        m_vScratchIndices[i] = static_cast<uint32_t>(static_cast<int64_t>(index) + call.m_iBaseVertex);
-    }
-    glDrawElements(mode, count, GL_UNSIGNED_INT, m_vScratchIndices.data());
+    BufferFor(ib, GL_ELEMENT_ARRAY_BUFFER, BufferBytes(ib), ib->GetSize(), false);
+    const void* first = BufferOffset(static_cast<uintptr_t>(call.m_uStartIndex) * (wide ? 4u : 2u));
+    // The base vertex is checked by the device base to keep every index inside the stream.
+    glDrawElementsBaseVertex(mode, count, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, first, call.m_iBaseVertex);
 }
 
 void GlDevice::DoDraw(const GfxDrawCall& call, const GfxVertexLayout& layout)
 {
-    const uint8_t* vertices = BufferBytes(m_State.m_pStream) + m_State.m_uStreamOffset;
-    glBindFramebuffer(GL_FRAMEBUFFER, m_uFrameBuffer);
+    const GfxVertexBuffer* stream = m_State.m_pStream;
+    unsigned int buffer = BufferFor(stream, GL_ARRAY_BUFFER, BufferBytes(stream), stream->GetSize(),
+                                    (stream->GetUsage() & GFX_USAGE_DYNAMIC) != 0);
+    uintptr_t base = m_State.m_uStreamOffset;
     ApplyRenderStates();
     bool programmable =
         !layout.m_bPretransformed && m_State.m_pVertexShader != nullptr && m_State.m_pPixelShader != nullptr;
     if (programmable)
     {
-        if (!ApplyProgram(layout, vertices))
+        if (!ApplyProgram(layout, base))
             return;  // a pair that does not link draws nothing, like a failed call
     }
     else
     {
-        ApplyFixedFunction(layout, vertices);
+        ApplyFixedFunction(layout, buffer, base);
     }
     IssueDraw(call);
 }

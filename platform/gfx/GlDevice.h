@@ -70,6 +70,11 @@ private:
         uint32_t m_uSampler[5] = {0xFFFFFFFFu, 0, 0, 0, 0};
         uint32_t m_uLevels = 1;
     };
+    struct BufferRecord
+    {
+        unsigned int m_uName = 0;
+        uint64_t m_uVersion = 0;
+    };
     struct ProgramRecord
     {
         unsigned int m_uProgram = 0;
@@ -108,11 +113,50 @@ private:
     HRESULT DoCheckShader(bool vertex, const char* source) override;
     void OnObjectDestroyed(const GfxUnknown* object) override;
 
+    // What was last handed to OpenGL, so a draw only sends what changed since.
+    struct StageKey
+    {
+        uint32_t m_uStage[GFX_MAX_STAGES][GFX_TSS_COUNT];
+        uint32_t m_uSampler[GFX_MAX_STAGES][GFX_SAMP_COUNT];
+        const void* m_pTexture[GFX_MAX_STAGES];
+        uint64_t m_uVersion[GFX_MAX_STAGES];
+        Matrix4 m_mTexture[GFX_TEXTURE_MATRIX_COUNT];
+        uint32_t m_uFactor;
+    };
+    struct LightKey
+    {
+        GfxMaterial m_Material;
+        GfxLight m_Lights[GFX_MAX_LIGHTS];
+        bool m_bEnabled[GFX_MAX_LIGHTS];
+        Matrix4 m_mView;
+        uint32_t m_uAmbient, m_uLocalViewer, m_uSpecular;
+    };
+    struct ArrayKey
+    {
+        unsigned int m_uBuffer;
+        uintptr_t m_uBase;
+        uint32_t m_uStride;
+        GfxVertexLayout m_Layout;
+        uint32_t m_uTexCoordUnits;  // bit per unit that reads the vertex's coordinates
+    };
+    enum DrawPath
+    {
+        PATH_NONE,
+        PATH_FIXED,
+        PATH_PROGRAM
+    };
+
+    void Invalidate();
     void ApplyRenderStates();
-    void ApplyFixedFunction(const GfxVertexLayout& layout, const uint8_t* vertices);
+    void ApplyFixedFunction(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base);
     void ApplyLights();
-    void ApplyStage(uint32_t stage, const GfxVertexLayout& layout, const uint8_t* vertices);
-    bool ApplyProgram(const GfxVertexLayout& layout, const uint8_t* vertices);
+    void ApplyStage(uint32_t stage);
+    void ApplyArrays(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base, uint32_t texCoordUnits);
+    // The buffer object holding a vertex or index buffer's bytes, bound to target and
+    // brought up to date.
+    unsigned int BufferFor(const GfxUnknown* buffer, unsigned int target, const uint8_t* bytes, uint32_t size,
+                           bool dynamic);
+    bool ApplyProgram(const GfxVertexLayout& layout, uintptr_t base);
     void BindTexture(uint32_t unit, GfxTexture* texture);
     TextureRecord& TextureFor(GfxTexture* texture);
     void Upload(const GfxTexture* texture, TextureRecord& record);
@@ -131,8 +175,22 @@ private:
     unsigned int m_uDepthBuffer = 0;
     unsigned int m_uWhiteTexture = 0;
     std::unordered_map<const void*, TextureRecord> m_Textures;
+    std::unordered_map<const void*, BufferRecord> m_Buffers;
     std::unordered_map<ProgramKey, ProgramRecord, ProgramKeyHash> m_Programs;
     std::vector<uint32_t> m_vScratchTexels;
-    std::vector<uint32_t> m_vScratchIndices;
     std::string m_sShaderLog;
+
+    DrawPath m_Path = PATH_NONE;
+    bool m_bRenderStatesValid = false;
+    uint32_t m_uAppliedRenderState[GFX_RS_COUNT] = {};
+    bool m_bStagesValid = false;
+    StageKey m_AppliedStages{};
+    bool m_bLightsValid = false;
+    LightKey m_AppliedLights{};
+    bool m_bArraysValid = false;
+    ArrayKey m_AppliedArrays{};
+    bool m_bMatricesValid = false;
+    Matrix4 m_mAppliedProjection{};
+    Matrix4 m_mAppliedModelView{};
+    unsigned int m_uAppliedProgram = 0;
 };
