@@ -284,3 +284,14 @@ TEST_F(QPlayerTest, SaveTableWritesUnderThePrefix)
     p.SaveTable("Snapshot.txt");
     EXPECT_EQ(ReadWholeFile(m_Dir / "GUISnapshot.txt"), g_strInitialQTable);
 }
+
+TEST_F(QPlayerTest, APrefixOfAnyLengthNamesTheTableFileExactly)
+{
+    // Far beyond the 89 characters a fixed name buffer would hold.
+    const std::string longPrefix = m_strPrefix + std::string(120, 'p');
+    {
+        QPlayer p(longPrefix.c_str(), 0, 0);
+        EXPECT_EQ(p.m_strPrefix, longPrefix);
+    }
+    EXPECT_EQ(ReadWholeFile(longPrefix + "QTable.txt"), g_strInitialQTable);
+}

@@ -12,7 +12,7 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "simulate failed (${result}):\n${output}\n${errors}")
 endif()
-if(NOT output MATCHES "\n1,11,FSM3,Qn,[0-9]+,[0-9]+,[0-9]+,[0-9]+,30001,[0-9]+\n")
+if(NOT output MATCHES "(^|\n)1,11,FSM3,Qn,[0-9]+,[0-9]+,[0-9]+,[0-9]+,30001,[0-9]+\n")
   message(FATAL_ERROR "the match did not run to its end:\n${output}")
 endif()
 if(NOT EXISTS "${RUN_DIR}/GUIQTable.txt")
