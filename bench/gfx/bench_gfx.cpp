@@ -1,7 +1,8 @@
 // Frames per second of the OpenGL device offscreen at 1280 x 720 on Mesa's software
 // rasterizer: 2000 textured, lit triangles in 200 draws per frame, with the world
-// matrix, material, texture and blending changing between draws, on the fixed-function
-// path and on the shader path.
+// matrix and material changing between every two draws, blending every fifth draw and
+// the texture every n-th draw (the argument: 10, about what a match frame does, or 1,
+// the worst case), on the fixed-function path and on the shader path.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -118,7 +119,7 @@ struct Scene
         m_pDevice->Release();
     }
 
-    void Frame(bool shaders)
+    void Frame(bool shaders, uint32_t texturePeriod)
     {
         GlDevice* d = m_pDevice;
         d->BeginScene();
@@ -162,7 +163,7 @@ struct Scene
                             MatrixTranslation(x, y, 0.0f);
             float shade = 0.5f + 0.5f * static_cast<float>(i % 4) / 3.0f;
             float alpha = (i % 5 == 0) ? 0.7f : 1.0f;
-            d->SetTexture(0, m_pTextures[i % 2]);
+            d->SetTexture(0, m_pTextures[(i / texturePeriod) % 2]);
             d->SetRenderState(GFX_RS_ALPHABLENDENABLE, alpha < 1.0f ? 1 : 0);
             if (shaders)
             {
@@ -197,15 +198,16 @@ struct Scene
 
 void RunFrames(benchmark::State& state, bool shaders)
 {
+    uint32_t period = static_cast<uint32_t>(state.range(0));
     Scene scene;
     if (!scene.Build())
     {
         state.SkipWithError("no offscreen OpenGL context");
         return;
     }
-    scene.Frame(shaders);  // first frame uploads the textures and links the programs
+    scene.Frame(shaders, period);  // the first frame uploads the textures and links the programs
     for (auto _ : state)
-        scene.Frame(shaders);
+        scene.Frame(shaders, period);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles_per_frame"] = DRAWS * TRIANGLES_PER_DRAW;
 }
@@ -215,5 +217,5 @@ void BM_ShaderFrame(benchmark::State& state) { RunFrames(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_FixedFunctionFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ShaderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FixedFunctionFrame)->ArgName("texture_every")->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShaderFrame)->ArgName("texture_every")->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -848,55 +848,67 @@ void GlDevice::ApplyLights()
     }
 }
 
-void GlDevice::ApplyStage(uint32_t stage)
+void GlDevice::ApplyStage(uint32_t stage, const UnitKey& want)
 {
-    const uint32_t* ts = m_State.m_uStageState[stage];
+    UnitKey& have = m_AppliedUnits[stage];
+    bool known = m_bStagesValid;
     glActiveTexture(GL_TEXTURE0 + stage);
-    glClientActiveTexture(GL_TEXTURE0 + stage);
-    BindTexture(stage, m_State.m_pTextures[stage]);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    GLfloat factor[4];
-    ColorFloats(m_State.m_uRenderState[GFX_RS_TEXTUREFACTOR], factor);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    SetCombiner(false, ts[GFX_TSS_COLOROP], ts[GFX_TSS_COLORARG1], ts[GFX_TSS_COLORARG2]);
-    SetCombiner(true, ts[GFX_TSS_ALPHAOP], ts[GFX_TSS_ALPHAARG1], ts[GFX_TSS_ALPHAARG2]);
-
-    uint32_t source = ts[GFX_TSS_TEXCOORDINDEX] & 0xFFFF0000u;
-    bool generated = source == GFX_TSS_TCI_CAMERASPACENORMAL || source == GFX_TSS_TCI_CAMERASPACEPOSITION;
-    const GLenum coords[3] = {GL_S, GL_T, GL_R};
-    const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
-    for (int c = 0; c < 3; ++c)
+    if (!known || !have.m_uActive)
     {
-        if (!generated)
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    }
+    if (!known || have.m_pTexture != want.m_pTexture || have.m_uVersion != want.m_uVersion ||
+        std::memcmp(have.m_uSampler, want.m_uSampler, sizeof(want.m_uSampler)) != 0)
+        BindTexture(stage, m_State.m_pTextures[stage]);
+    if (!known || have.m_uFactor != want.m_uFactor)
+    {
+        GLfloat factor[4];
+        ColorFloats(want.m_uFactor, factor);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+    }
+    if (!known || std::memcmp(have.m_uOps, want.m_uOps, sizeof(want.m_uOps)) != 0)
+    {
+        SetCombiner(false, want.m_uOps[0], want.m_uOps[1], want.m_uOps[2]);
+        SetCombiner(true, want.m_uOps[3], want.m_uOps[4], want.m_uOps[5]);
+    }
+    if (!known || have.m_uSource != want.m_uSource)
+    {
+        bool generated = want.m_uSource == GFX_TSS_TCI_CAMERASPACENORMAL ||
+                         want.m_uSource == GFX_TSS_TCI_CAMERASPACEPOSITION;
+        const GLenum coords[3] = {GL_S, GL_T, GL_R};
+        const GLenum enables[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+        GLint mode = want.m_uSource == GFX_TSS_TCI_CAMERASPACENORMAL ? GL_NORMAL_MAP : GL_EYE_LINEAR;
+        if (generated && mode == GL_EYE_LINEAR)
         {
-            glDisable(enables[c]);
-            continue;
+            // Eye planes are read under the current model-view matrix: the identity here.
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            m_bMatricesValid = false;
         }
-        GLint mode = source == GFX_TSS_TCI_CAMERASPACENORMAL ? GL_NORMAL_MAP : GL_EYE_LINEAR;
-        glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, mode);
-        if (mode == GL_EYE_LINEAR)
+        for (int c = 0; c < 3; ++c)
         {
-            // Eye planes are read under the current model-view matrix, which is the
-            // identity while the stages are set up.
-            GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            plane[c] = 1.0f;
-            glTexGenfv(coords[c], GL_EYE_PLANE, plane);
+            if (!generated)
+            {
+                glDisable(enables[c]);
+                continue;
+            }
+            glTexGeni(coords[c], GL_TEXTURE_GEN_MODE, mode);
+            if (mode == GL_EYE_LINEAR)
+            {
+                GLfloat plane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                plane[c] = 1.0f;
+                glTexGenfv(coords[c], GL_EYE_PLANE, plane);
+            }
+            glEnable(enables[c]);
         }
-        glEnable(enables[c]);
     }
-
-    glMatrixMode(GL_TEXTURE);
-    uint32_t flags = ts[GFX_TSS_TEXTURETRANSFORMFLAGS];
-    if ((flags & 0xFF) == GFX_TTFF_DISABLE || stage >= GFX_TEXTURE_MATRIX_COUNT)
+    if (!known || std::memcmp(&have.m_mTexture, &want.m_mTexture, sizeof(want.m_mTexture)) != 0)
     {
-        glLoadIdentity();
+        glMatrixMode(GL_TEXTURE);
+        glLoadMatrixf(&want.m_mTexture.m[0][0]);
     }
-    else
-    {
-        Matrix4 m = TextureMatrix(m_State.m_mTexture[stage], flags, !generated);
-        glLoadMatrixf(&m.m[0][0]);
-    }
+    have = want;
 }
 
 void GlDevice::ApplyArrays(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base, uint32_t texCoordUnits)
@@ -978,40 +990,48 @@ void GlDevice::ApplyFixedFunction(const GfxVertexLayout& layout, unsigned int bu
             texCoordUnits |= 1u << stage;
     }
 
-    StageKey key;
-    std::memset(&key, 0, sizeof(key));
-    std::memcpy(key.m_uStage, m_State.m_uStageState, sizeof(key.m_uStage));
-    std::memcpy(key.m_uSampler, m_State.m_uSamplerState, sizeof(key.m_uSampler));
-    for (uint32_t stage = 0; stage < GFX_MAX_STAGES; ++stage)
+    for (uint32_t stage = 0; stage < m_uTextureUnits; ++stage)
     {
-        key.m_pTexture[stage] = m_State.m_pTextures[stage];
-        key.m_uVersion[stage] = TextureVersion(m_State.m_pTextures[stage]);
-    }
-    std::memcpy(key.m_mTexture, m_State.m_mTexture, sizeof(key.m_mTexture));
-    key.m_uFactor = rs[GFX_RS_TEXTUREFACTOR];
-    if (!m_bStagesValid || std::memcmp(&key, &m_AppliedStages, sizeof(key)) != 0)
-    {
-        m_AppliedStages = key;
-        m_bStagesValid = true;
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        m_bMatricesValid = false;
-        for (uint32_t stage = 0; stage < m_uTextureUnits; ++stage)
+        UnitKey& have = m_AppliedUnits[stage];
+        if (stage >= active)
         {
-            if (stage < active)
-            {
-                ApplyStage(stage);
+            if (m_bStagesValid && !have.m_uActive)
                 continue;
-            }
             glActiveTexture(GL_TEXTURE0 + stage);
             glDisable(GL_TEXTURE_2D);
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
             glDisable(GL_TEXTURE_GEN_R);
+            have.m_uActive = 0;
+            have.m_uSource = 0xFFFFFFFFu;  // generation is off: set it again when the unit returns
+            continue;
         }
-        glActiveTexture(GL_TEXTURE0);
-        glClientActiveTexture(GL_TEXTURE0);
+        const uint32_t* ts = m_State.m_uStageState[stage];
+        UnitKey want;
+        std::memset(&want, 0, sizeof(want));
+        want.m_uActive = 1;
+        want.m_uOps[0] = ts[GFX_TSS_COLOROP];
+        want.m_uOps[1] = ts[GFX_TSS_COLORARG1];
+        want.m_uOps[2] = ts[GFX_TSS_COLORARG2];
+        want.m_uOps[3] = ts[GFX_TSS_ALPHAOP];
+        want.m_uOps[4] = ts[GFX_TSS_ALPHAARG1];
+        want.m_uOps[5] = ts[GFX_TSS_ALPHAARG2];
+        want.m_uSource = ts[GFX_TSS_TEXCOORDINDEX] & 0xFFFF0000u;
+        want.m_uFactor = rs[GFX_RS_TEXTUREFACTOR];
+        want.m_pTexture = m_State.m_pTextures[stage];
+        want.m_uVersion = TextureVersion(m_State.m_pTextures[stage]);
+        std::memcpy(want.m_uSampler, m_State.m_uSamplerState[stage], sizeof(want.m_uSampler));
+        uint32_t flags = ts[GFX_TSS_TEXTURETRANSFORMFLAGS];
+        bool generated = want.m_uSource == GFX_TSS_TCI_CAMERASPACENORMAL ||
+                         want.m_uSource == GFX_TSS_TCI_CAMERASPACEPOSITION;
+        want.m_mTexture = (flags & 0xFF) == GFX_TTFF_DISABLE || stage >= GFX_TEXTURE_MATRIX_COUNT
+                              ? MatrixIdentity()
+                              : TextureMatrix(m_State.m_mTexture[stage], flags, !generated);
+        if (!m_bStagesValid || std::memcmp(&want, &have, sizeof(want)) != 0)
+            ApplyStage(stage, want);
     }
+    m_bStagesValid = true;
+    glActiveTexture(GL_TEXTURE0);
     ApplyArrays(layout, buffer, base, texCoordUnits);
 
     Matrix4 projection, modelView;

@@ -114,14 +114,16 @@ private:
     void OnObjectDestroyed(const GfxUnknown* object) override;
 
     // What was last handed to OpenGL, so a draw only sends what changed since.
-    struct StageKey
+    struct UnitKey
     {
-        uint32_t m_uStage[GFX_MAX_STAGES][GFX_TSS_COUNT];
-        uint32_t m_uSampler[GFX_MAX_STAGES][GFX_SAMP_COUNT];
-        const void* m_pTexture[GFX_MAX_STAGES];
-        uint64_t m_uVersion[GFX_MAX_STAGES];
-        Matrix4 m_mTexture[GFX_TEXTURE_MATRIX_COUNT];
+        uint32_t m_uActive;
+        uint32_t m_uOps[6];  // colour op and arguments, alpha op and arguments
+        uint32_t m_uSource;  // texture-coordinate source
         uint32_t m_uFactor;
+        const void* m_pTexture;
+        uint64_t m_uVersion;
+        uint32_t m_uSampler[GFX_SAMP_COUNT];
+        Matrix4 m_mTexture;  // as loaded into OpenGL
     };
     struct LightKey
     {
@@ -150,7 +152,7 @@ private:
     void ApplyRenderStates();
     void ApplyFixedFunction(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base);
     void ApplyLights();
-    void ApplyStage(uint32_t stage);
+    void ApplyStage(uint32_t stage, const UnitKey& want);
     void ApplyArrays(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base, uint32_t texCoordUnits);
     // The buffer object holding a vertex or index buffer's bytes, bound to target and
     // brought up to date.
@@ -184,7 +186,7 @@ private:
     bool m_bRenderStatesValid = false;
     uint32_t m_uAppliedRenderState[GFX_RS_COUNT] = {};
     bool m_bStagesValid = false;
-    StageKey m_AppliedStages{};
+    UnitKey m_AppliedUnits[GFX_MAX_STAGES]{};
     bool m_bLightsValid = false;
     LightKey m_AppliedLights{};
     bool m_bArraysValid = false;
