@@ -1,14 +1,18 @@
 // The football match: set-up, the agent step with its rewards and kicks, the rules.
 #include "match/Dravik.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "agents/FSM0Player.h"
 #include "agents/FSM1Player.h"
 #include "agents/FSM2Player.h"
+#include "agents/DefendRetreatPlayer.h"
 #include "agents/FSM3Player.h"
+#include "agents/LineUpPlayer.h"
 #include "agents/Player.h"
 #include "agents/QPlayer.h"
+#include "agents/RandomPlayer.h"
 #include "physics/DebugLines.h"
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
@@ -587,4 +591,344 @@ void FootballMatch::WriteStatisticsLines()
     m_StatsLineP2.Write("P2 %d %d %d %d", m_StatWindows[5].m_iDelta, m_StatWindows[6].m_iDelta,
                         m_StatWindows[7].m_iDelta, m_StatWindows[8].m_iDelta);
     m_BlankLineB.Empty();
+}
+
+// ---- Training set-ups ----
+// Idle in this game: g_TrainingMode is always T_NONE and side 1 always green.
+
+namespace
+{
+// Drill outcomes as the data collector counts them.
+constexpr int OUTCOME_SUCCESS = 5;
+constexpr int OUTCOME_FAILURE = 6;
+// Calls a random drill partner holds its action.
+constexpr int DRILL_HOLD = 500;
+constexpr int STEAL_PARTNER_HOLD = 1000;
+// Single-precision constants nearest 1/32767, 40/32767 and 200/32767.
+constexpr float DRAW_UNIT = 1.0f / 32767.0f;
+constexpr float DRAW_VELOCITY = 40.0f / 32767.0f;
+constexpr float DRAW_ROLL = 200.0f / 32767.0f;
+constexpr float PLACE_SPEED = 20.0f;
+constexpr float ROLL_SPEED = 100.0f;
+// A new ball rolls instead of dropping when a draw exceeds these.
+constexpr float GETBALL_ROLL_THRESHOLD = 0.5f;
+constexpr float PREDICT_ROLL_THRESHOLD = 0.2f;
+// Line-up: the target's z per target value, and how near the shot line must pass it.
+constexpr float LINEUP_TARGET_Z = 6.0f;
+constexpr float LINEUP_TOLERANCE = 4.5f;
+// Predict: the longest and the shortest wait before the next ball.
+constexpr int64_t PREDICT_MAX_WAIT = 1200;
+constexpr int64_t PREDICT_MIN_WAIT = 500;
+constexpr int64_t PREDICT_WAIT_DRAW = 701;
+// The periodic table save of a learning agent on side 1, in application seconds.
+constexpr float TABLE_SAVE_PERIOD = 2.0f;
+
+constexpr const char* TRAINING_SOURCE = "Dravik";
+
+bool SelectsLearningLog(int category) { return category == CATEGORY_BLUE || category == CATEGORY_LIGHT_BLUE; }
+} // namespace
+
+void FootballMatch::TrainingStart()
+{
+    SphereBody* spheres = m_pPhysics->m_pSpheres;
+    auto replace = [this](int side, Player* agent) {
+        delete m_pAgents[side];
+        m_pAgents[side] = agent;
+    };
+    switch (g_TrainingMode)
+    {
+    case T_GETBALL:
+        replace(0, new RandomPlayer(0, {PlayerAction::Intercept}, {1.0}, DRILL_HOLD, 1));
+        break;
+    case T_RETREAT:
+        replace(0, new RandomPlayer(0, {PlayerAction::Retreat}, {1.0}, DRILL_HOLD, 1));
+        replace(1, new RandomPlayer(1, {PlayerAction::Advance, PlayerAction::DoNothing}, {0.5, 0.5}, DRILL_HOLD, 0));
+        break;
+    case T_DEFEND:
+        replace(0, new DefendRetreatPlayer(0, 1));
+        GiveActiveBallTo(1);
+        break;
+    case T_LINEUP:
+        replace(0, new LineUpPlayer(0, 1));
+        replace(1, nullptr);
+        spheres[1].m_bRemoved = 1;  // only a target: it takes part in no collision
+        GiveActiveBallTo(0);
+        break;
+    case T_ADVANCE:
+        replace(0, new RandomPlayer(0, {PlayerAction::Advance}, {1.0}, DRILL_HOLD, 1));
+        replace(1, new RandomPlayer(1, {PlayerAction::Intercept, PlayerAction::Retreat, PlayerAction::DoNothing}, {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0},
+                                    DRILL_HOLD, 0));
+        GiveActiveBallTo(0);
+        break;
+    case T_KEEPBALLSAFE:
+        replace(0, new RandomPlayer(0, {PlayerAction::KeepBallSafe}, {1.0}, DRILL_HOLD, 1));
+        replace(1, new RandomPlayer(1, {PlayerAction::Steal, PlayerAction::Intercept, PlayerAction::Retreat}, {0.85, 0.075, 0.075}, DRILL_HOLD, 0));
+        GiveActiveBallTo(0);
+        break;
+    case T_STEAL:
+        replace(0, new RandomPlayer(0, {PlayerAction::Steal}, {1.0}, DRILL_HOLD, 1));
+        replace(1, new RandomPlayer(1, {PlayerAction::DoNothing, PlayerAction::Advance, PlayerAction::KeepBallSafe, PlayerAction::Retreat}, {0.1, 0.4, 0.3, 0.2},
+                                    STEAL_PARTNER_HOLD, 0));
+        GiveActiveBallTo(1);
+        break;
+    case T_PREDICT:
+        for (int i = 0; i < PlayerCount() && i < m_pPhysics->m_iSphereCount; ++i)
+        {
+            spheres[i].m_bFrozen = 1;
+            spheres[i].m_bRemoved = 1;
+        }
+        break;
+    default:
+        break;
+    }
+    if (g_TrainingMode > T_NONE && g_TrainingMode < TRAINING_MODE_COUNT)
+        g_DebugLines.Write(TRAINING_SOURCE, 366, "%s", g_TrainingModeNames[g_TrainingMode]);
+}
+
+void FootballMatch::PlacePlayerRandomly(int player, bool inGoalArea)
+{
+    // Only the match's players: the slots after them are the balls.
+    DRAVIK_ASSERT_MSG(player >= 0 && player < PlayerCount() && IsValidSphere(player), "only a player is placed");
+    if (player < 0 || player >= PlayerCount() || !IsValidSphere(player) || m_pPhysics->m_iPlatformCount < 1)
+        return;
+    const float R = m_pPhysics->m_pSpheres[0].m_fRadius;
+    const float L = m_pPhysics->m_Platforms[0].m_vSize.x;
+    const float W = m_pPhysics->m_Platforms[0].m_vSize.z;
+    float xLo, xHi, zLo, zHi;
+    if (inGoalArea)
+    {
+        const float zx = g_ZoneBounds[0][0];
+        const float zz = g_ZoneBounds[0][1];
+        xLo = L / 2.0f - zx / 2.0f + R;
+        xHi = L / 2.0f - R;
+        zLo = -zz / 2.0f + R;
+        zHi = zz / 2.0f - R;
+    }
+    else
+    {
+        xLo = -L / 2.0f + R;
+        xHi = L / 2.0f - R;
+        zLo = -W / 2.0f + R;
+        zHi = W / 2.0f - R;
+    }
+    SphereBody& s = m_pPhysics->m_pSpheres[player];
+    const float x = xLo + static_cast<float>(CrtRand()) * (xHi - xLo) * DRAW_UNIT;
+    const float z = zLo + static_cast<float>(CrtRand()) * (zHi - zLo) * DRAW_UNIT;
+    s.m_vPos.x = x;
+    s.m_vPos.z = z;
+    const float vx = static_cast<float>(CrtRand()) * DRAW_VELOCITY - PLACE_SPEED;
+    const float vz = static_cast<float>(CrtRand()) * DRAW_VELOCITY - PLACE_SPEED;
+    s.m_vVel.x = vx;
+    s.m_vVel.z = vz;
+}
+
+void FootballMatch::LogStatisticsAndSaveTable()
+{
+    // Only a learning agent keeps a table; any other side 1 skips the whole branch.
+    QPlayer* learner = dynamic_cast<QPlayer*>(m_pAgents[0]);
+    if (learner == nullptr || m_pPhysics->m_iSphereCount < 2)
+        return;
+    if (m_StatWindows[0].m_bReady)
+    {
+        m_StatWindows[0].m_bReady = false;
+        char line[256];
+        std::snprintf(line, sizeof line, "%3d %3d %3d %3d %3d %3d %5d %5d %10d %10d %10d", m_StatWindows[0].m_iDelta,
+                      m_StatWindows[5].m_iDelta, m_StatWindows[1].m_iDelta, m_StatWindows[6].m_iDelta,
+                      m_StatWindows[2].m_iDelta, m_StatWindows[7].m_iDelta, m_StatWindows[4].m_iDelta,
+                      m_StatWindows[8].m_iDelta, m_pPhysics->m_pSpheres[0].m_iScore,
+                      m_pPhysics->m_pSpheres[1].m_iScore, static_cast<int>(learner->m_llUpdates));
+        m_Log.Append(m_llStep, line);
+    }
+    // The periodic save reads the application's clock through the launch record; a
+    // match without one (headless, tests) has no clock to save by.
+    if (m_pLaunch == nullptr)
+        return;
+}
+
+void FootballMatch::RecordActiveOutcome(int code) { m_Collector.RecordOutcome(m_iActiveBall, code); }
+
+void FootballMatch::TakeActiveBallOut()
+{
+    if (!IsValidSphere(m_iActiveBall))
+        return;
+    SphereBody& ball = m_pPhysics->m_pSpheres[m_iActiveBall];
+    ball.m_bRemoved = 1;
+    ball.m_bFrozen = 1;
+}
+
+void FootballMatch::GiveActiveBallTo(int player)
+{
+    if (IsValidSphere(m_iActiveBall) && IsValidSphere(player))
+        m_pPhysics->m_pSpheres[m_iActiveBall].m_pHolder = &m_pPhysics->m_pSpheres[player];
+}
+
+void FootballMatch::GotBall()
+{
+    SphereBody* holder = m_pPhysics->m_pSpheres[m_iActiveBall].m_pHolder;
+    if (holder != nullptr)
+        holder->m_iGotBallCount += 1;
+    g_DebugLines.Write(TRAINING_SOURCE, 660, "Got Ball %d", m_pPhysics->m_pSpheres[0].m_iGotBallCount);
+    TakeActiveBallOut();
+    DropNewBall();
+}
+
+void FootballMatch::TrainingStepRules()
+{
+    if (SelectsLearningLog(g_PlayerCategory[0]))
+        LogStatisticsAndSaveTable();
+    if (g_TrainingMode == T_NONE || !IsValidSphere(m_iActiveBall) || m_pPhysics->m_iSphereCount < 2 ||
+        m_pPhysics->m_iPlatformCount < 1)
+        return;
+
+    SphereBody* spheres = m_pPhysics->m_pSpheres;
+    SphereBody* side1 = &spheres[0];
+    SphereBody* side2 = &spheres[1];
+    const float L = m_pPhysics->m_Platforms[0].m_vSize.x;
+    switch (g_TrainingMode)
+    {
+    case T_GETBALL:
+        if (spheres[m_iActiveBall].m_pHolder != nullptr)
+            GotBall();
+        break;
+    case T_DEFEND:
+        if (spheres[m_iActiveBall].m_pHolder == side1)
+            GotBall();
+        break;
+    case T_PREDICT:
+        if (m_llStep > m_llNextPredictStep || std::fabs(spheres[m_iActiveBall].m_vPos.x) > (L + 1.0f) / 2.0f)
+        {
+            const int64_t wait = PREDICT_MIN_WAIT + (PREDICT_WAIT_DRAW * CrtRand()) / CRT_RAND_MAX;
+            m_llNextPredictStep = m_llStep + (wait < PREDICT_MAX_WAIT ? wait : PREDICT_MAX_WAIT);
+            RecordActiveOutcome(OUTCOME_SUCCESS);
+            TakeActiveBallOut();
+            DropNewBall();
+        }
+        break;
+    case T_LINEUP:
+    {
+        const float targetZ = m_iLineUpTarget == -1 ? -LINEUP_TARGET_Z : (m_iLineUpTarget == 0 ? 0.0f : LINEUP_TARGET_Z);
+        side2->m_vPos.x = L / 2.0f;
+        side2->m_vPos.z = targetZ;
+        if (spheres[m_iActiveBall].m_pHolder != side1)
+            break;
+        Observation obs;
+        m_Collector.BuildObservation(&obs, 0, 1, m_iActiveBall);
+        const Vec3 crossing = Player::CrossingAtX(spheres[m_iActiveBall].m_vPos, side1->m_vPos, obs.m_fGoalX);
+        g_DebugLines.Write(TRAINING_SOURCE, 698, "%f %d", crossing.z, crossing.x > 0.0f ? 1 : 0);
+        const bool onTarget = crossing.x > 0.0f && std::fabs(crossing.z - targetZ) < LINEUP_TOLERANCE;
+        if (onTarget)
+            side2->m_Colour.Set(0.0f, 0.0f, 1.0f, 1.0f);
+        else
+            side2->m_Colour.Set(1.0f, 1.0f, 1.0f, 1.0f);
+        if (m_LineUpTimer.Update(onTarget, m_llStep))
+        {
+            m_iLineUpTarget = RandomInt(-1, 1);
+            PlacePlayerRandomly(0, false);
+            TakeActiveBallOut();
+            DropNewBall();
+            GiveActiveBallTo(0);
+            RecordActiveOutcome(OUTCOME_SUCCESS);
+        }
+        break;
+    }
+    case T_RETREAT:
+        if (m_RetreatTimer.Update(Player::GetFieldZone(&side1->m_vPos) <= 1, m_llStep))
+        {
+            RecordActiveOutcome(OUTCOME_SUCCESS);
+            PlacePlayerRandomly(0, false);
+            PlacePlayerRandomly(1, false);
+            GiveActiveBallTo(1);
+        }
+        break;
+    case T_ADVANCE:
+    {
+        bool reset = false;
+        if (spheres[m_iActiveBall].m_pHolder == side2)
+        {
+            RecordActiveOutcome(OUTCOME_FAILURE);
+            reset = true;
+        }
+        else if (m_RetreatTimer.Update(Player::GetFieldZone(&side1->m_vPos) == 7, m_llStep))
+        {
+            RecordActiveOutcome(OUTCOME_SUCCESS);
+            reset = true;
+        }
+        if (reset)
+        {
+            PlacePlayerRandomly(0, RandomFloat(0.0f, 1.0f) < 0.25f);
+            PlacePlayerRandomly(1, false);
+            GiveActiveBallTo(0);
+        }
+        break;
+    }
+    case T_KEEPBALLSAFE:
+    {
+        const SphereBody* holder = spheres[m_iActiveBall].m_pHolder;
+        if (holder != nullptr && holder != side1)
+        {
+            RecordActiveOutcome(OUTCOME_FAILURE);
+            // The players only: the slots after them hold balls.
+            for (int i = 0; i < PlayerCount(); ++i)
+                PlacePlayerRandomly(i, false);
+            GiveActiveBallTo(0);
+        }
+        break;
+    }
+    case T_STEAL:
+        if (spheres[m_iActiveBall].m_pHolder == side1)
+        {
+            RecordActiveOutcome(OUTCOME_SUCCESS);
+            PlacePlayerRandomly(0, false);
+            PlacePlayerRandomly(1, false);
+            GiveActiveBallTo(1);
+        }
+        if (side1->m_iLastCollided == 1)
+            RecordActiveOutcome(OUTCOME_FAILURE);
+        break;
+    default:
+        break;
+    }
+}
+
+void FootballMatch::TrainingBeforeNewBall()
+{
+    if (!IsValidSphere(m_iActiveBall))
+        return;
+    SphereBody& old = m_pPhysics->m_pSpheres[m_iActiveBall];
+    if (g_TrainingMode == T_GETBALL || g_TrainingMode == T_DEFEND)
+        RecordActiveOutcome(old.m_pHolder == &m_pPhysics->m_pSpheres[0] ? OUTCOME_SUCCESS : OUTCOME_FAILURE);
+    // Out of play it must not stay at its holder's feet.
+    old.m_pHolder = nullptr;
+}
+
+void FootballMatch::MaybeRollActiveBall(float threshold)
+{
+    SphereBody& ball = m_pPhysics->m_pSpheres[m_iActiveBall];
+    if (static_cast<float>(CrtRand()) * DRAW_UNIT > threshold)
+    {
+        ball.m_vPos.y = ball.m_fRadius;
+        const float vx = static_cast<float>(CrtRand()) * DRAW_ROLL - ROLL_SPEED;
+        const float vz = static_cast<float>(CrtRand()) * DRAW_ROLL - ROLL_SPEED;
+        ball.m_vVel.x = vx;
+        ball.m_vVel.z = vz;
+    }
+}
+
+void FootballMatch::TrainingAfterNewBall()
+{
+    switch (g_TrainingMode)
+    {
+    case T_GETBALL:
+        MaybeRollActiveBall(GETBALL_ROLL_THRESHOLD);
+        break;
+    case T_PREDICT:
+        MaybeRollActiveBall(PREDICT_ROLL_THRESHOLD);
+        break;
+    case T_DEFEND:
+        PlacePlayerRandomly(1, false);
+        GiveActiveBallTo(1);
+        break;
+    default:
+        break;
+    }
 }

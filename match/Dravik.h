@@ -41,6 +41,9 @@ public:
     void StepRules() override;
     // The next of the five balls drops at a random free spot from height 40.
     void DropNewBall();
+    // A training drill's placement of a player: anywhere on the pitch, or in a narrow band
+    // at the +x end line within zone 0's width; its horizontal velocity drawn in [-20, 20].
+    void PlacePlayerRandomly(int player, bool inGoalArea);
 
     // The name of the learning log that every match start removes.
     static constexpr const char* LOG_FILE_NAME = "QLearningLog.txt";
@@ -97,11 +100,22 @@ private:
     // The training drills hook in at these places (the rules step's hook also serves the
     // statistics log that side 1's colour category would select); nothing in this game
     // switches them on.
-    void TrainingStart() {}
+    void TrainingStart();
     void TrainingStepAgents() {}
-    void TrainingStepRules() {}
-    void TrainingBeforeNewBall() {}
-    void TrainingAfterNewBall() {}
+    void TrainingStepRules();
+    void TrainingBeforeNewBall();
+    void TrainingAfterNewBall();
+    // The statistics line and the periodic table save of a learning agent on side 1.
+    void LogStatisticsAndSaveTable();
+    // A drill's won ball: counted for its holder, taken out of play, a new one dropped.
+    void GotBall();
+    // The ball in play leaves play (the next drop replaces it).
+    void TakeActiveBallOut();
+    // The ball in play is given to a player's sphere.
+    void GiveActiveBallTo(int player);
+    void RecordActiveOutcome(int code);
+    // A ball that drops rolls instead when a draw exceeds the threshold.
+    void MaybeRollActiveBall(float threshold);
 
     // The rules step's lines of the debug board.
     CachedDebugLine m_ZoneLine{"Dravik", 588};

@@ -26,7 +26,23 @@ enum PlayerCategory
     CATEGORY_LIGHT_BLUE = 4,
 };
 
+// The training drill g_TrainingMode selects; T_NONE, the ordinary match, is the only
+// value this game ever uses.
 constexpr int T_NONE = 0;
+constexpr int T_GETBALL = 1;       // side 1 must win free balls
+constexpr int T_RETREAT = 2;       // side 1 must get back into its innermost zones
+constexpr int T_DEFEND = 3;        // side 1 must take the ball from side 2
+constexpr int T_LINEUP = 4;        // side 1, holding the ball, lines up a shot at a target
+constexpr int T_ADVANCE = 5;       // side 1, holding the ball, carries it into zone 7
+constexpr int T_KEEPBALLSAFE = 6;  // side 1, holding the ball, must not lose it
+constexpr int T_STEAL = 7;         // side 1 must steal the ball without colliding
+constexpr int T_PREDICT = 8;       // no players; balls dropped or rolled for the record
+constexpr int TRAINING_MODE_COUNT = 9;
+
+// Indexed by training mode.
+inline constexpr const char* g_TrainingModeNames[TRAINING_MODE_COUNT] = {
+    "T_NONE", "T_GETBALL", "T_RETREAT", "T_DEFEND", "T_LINEUP", "T_ADVANCE", "T_KEEPBALLSAFE", "T_STEAL", "T_PREDICT",
+};
 
 inline int g_AgentKind[MAX_SIDES] = {NO_AI, NO_AI, NO_AI, NO_AI};
 inline int g_PlayerCategory[MAX_SIDES] = {CATEGORY_GREEN, CATEGORY_GREEN, CATEGORY_GREEN, CATEGORY_GREEN};
