@@ -237,7 +237,8 @@ void QTable::ReadFromString(const std::string& text)
 std::string QTable::ToString() const
 {
     std::string text;
-    char buffer[64];
+    // Room for the widest value %f can print (about 1e308), so no line is ever cut.
+    char buffer[400];
     // dim1 outermost, dim6 innermost.
     for (int d1 = 0; d1 < QState::DIM1; ++d1)
         for (int d2 = 0; d2 < QState::DIM2; ++d2)

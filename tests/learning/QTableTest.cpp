@@ -379,6 +379,27 @@ TEST_F(QTableFile, AWriteThatCannotCompleteLeavesTheOldTableWhole)
     EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
 }
 
+TEST_F(QTableFile, ATargetThatCannotBeReplacedLeavesNoTemporaryBehind)
+{
+    const auto path = m_Dir / "GUIQTable.txt";
+    std::filesystem::create_directory(path);
+    QLambdaTable table = AgentTable();
+    EXPECT_NO_THROW(table.Write(path.string()));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir / "GUIQTable.txt.tmp"));
+}
+
+TEST(QTableText, HugeValuesAreWrittenWhole)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("0 0 0 0 0 0: -1e300 0 0 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 1");
+    const std::string text = table.ToString();
+    EXPECT_EQ(text.rfind("(1 1 1 0 0 0 0 0 0 0 ) 1\n"), text.size() - 25);
+    QLambdaTable reread = AgentTable();
+    reread.ReadFromString(text);
+    EXPECT_EQ(reread.GetValue(QState(0, 0, 0, 0, 0, 0), 0), -1e300);
+}
+
 TEST_F(QTableFile, AnUnwritablePathLeavesNoFileAndNoMessage)
 {
     const auto path = m_Dir / "missing" / "GUIQTable.txt";
