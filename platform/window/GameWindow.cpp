@@ -1,0 +1,203 @@
+// SDL window, OpenGL context and event translation.
+#include "platform/window/GameWindow.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <cstring>
+
+namespace
+{
+
+// SDL is started once for the program; every window shares it.
+bool StartVideo()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
+
+}  // namespace
+
+std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int clientWidth, int clientHeight,
+                                               bool hidden)
+{
+    if (!StartVideo())
+        return nullptr;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The device draws into a frame buffer of its own; the window needs colour only.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
+                                          clientHeight, flags);
+    if (window == nullptr)
+        return nullptr;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr)
+    {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> result(new GameWindow());
+    result->m_pWindow = window;
+    result->m_pContext = context;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    result->m_bSoftware = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                                  std::strstr(renderer, "softpipe") != nullptr);
+    return result;
+}
+
+void GameWindow::GetDesktopSize(int* width, int* height)
+{
+    *width = 0;
+    *height = 0;
+    SDL_DisplayMode mode;
+    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+    {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+GameWindow::~GameWindow()
+{
+    if (m_pContext != nullptr)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_pContext));
+    if (m_pWindow != nullptr)
+        SDL_DestroyWindow(AsWindow(m_pWindow));
+}
+
+bool GameWindow::Translate(const void* raw, WindowMessage* message)
+{
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    std::memset(message, 0, sizeof(*message));
+    switch (event.type)
+    {
+    case SDL_QUIT:
+        message->m_Type = WINDOW_MSG_CLOSE;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != SDL_GetWindowID(AsWindow(m_pWindow)))
+            return false;
+        switch (event.window.event)
+        {
+        case SDL_WINDOWEVENT_CLOSE: message->m_Type = WINDOW_MSG_CLOSE; return true;
+        case SDL_WINDOWEVENT_EXPOSED: message->m_Type = WINDOW_MSG_PAINT; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            message->m_Type = WINDOW_MSG_SIZE;
+            message->m_iWidth = event.window.data1;
+            message->m_iHeight = event.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_MINIMIZED: message->m_Type = WINDOW_MSG_MINIMIZED; return true;
+        case SDL_WINDOWEVENT_MAXIMIZED: message->m_Type = WINDOW_MSG_MAXIMIZED; return true;
+        case SDL_WINDOWEVENT_RESTORED: message->m_Type = WINDOW_MSG_RESTORED; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: message->m_Type = WINDOW_MSG_ACTIVATE; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: message->m_Type = WINDOW_MSG_DEACTIVATE; return true;
+        default: return false;
+        }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        bool down = event.type == SDL_KEYDOWN;
+        bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        int key = static_cast<int>(event.key.keysym.scancode);
+        // The accelerators take their keys before anything else sees them.
+        if (down && alt && (key == WINDOW_KEY_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
+        {
+            if (event.key.repeat)
+                return false;
+            message->m_Type = WINDOW_MSG_COMMAND;
+            message->m_uCommand = WINDOW_CMD_TOGGLE_FULLSCREEN;
+            return true;
+        }
+        if (down && key == WINDOW_KEY_F10)
+        {
+            message->m_Type = WINDOW_MSG_COMMAND;
+            message->m_uCommand = WINDOW_CMD_F10;
+            return true;
+        }
+        message->m_Type = down ? WINDOW_MSG_KEYDOWN : WINDOW_MSG_KEYUP;
+        message->m_iKey = key;
+        message->m_bRepeat = event.key.repeat != 0;
+        message->m_bAlt = alt;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GameWindow::PollMessage(WindowMessage* message)
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (Translate(&event, message))
+            return true;
+    }
+    return false;
+}
+
+bool GameWindow::WaitMessage(WindowMessage* message)
+{
+    SDL_Event event;
+    while (SDL_WaitEvent(&event))
+    {
+        if (Translate(&event, message))
+            return true;
+    }
+    return false;
+}
+
+void GameWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(AsWindow(m_pWindow), title.c_str()); }
+void GameWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(AsWindow(m_pWindow), x, y); }
+void GameWindow::GetPosition(int* x, int* y) const { SDL_GetWindowPosition(AsWindow(m_pWindow), x, y); }
+void GameWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(AsWindow(m_pWindow), width, height); }
+void GameWindow::GetClientSize(int* width, int* height) const { SDL_GetWindowSize(AsWindow(m_pWindow), width, height); }
+void GameWindow::Show() { SDL_ShowWindow(AsWindow(m_pWindow)); }
+
+bool GameWindow::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)
+{
+    SDL_Window* window = AsWindow(m_pWindow);
+    if (!fullscreen)
+        return SDL_SetWindowFullscreen(window, 0) == 0;
+    if (width > 0 && height > 0)
+    {
+        SDL_DisplayMode wanted = {SDL_PIXELFORMAT_UNKNOWN, width, height, refreshRate, nullptr};
+        SDL_DisplayMode closest;
+        int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest) == nullptr ||
+            SDL_SetWindowDisplayMode(window, &closest) != 0)
+            return false;
+        return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
+    }
+    return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool GameWindow::IsFullscreen() const
+{
+    return (SDL_GetWindowFlags(AsWindow(m_pWindow)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void GameWindow::ClipCursor(bool clip) { SDL_SetWindowGrab(AsWindow(m_pWindow), clip ? SDL_TRUE : SDL_FALSE); }
+
+bool GameWindow::MakeCurrent()
+{
+    return SDL_GL_MakeCurrent(AsWindow(m_pWindow), static_cast<SDL_GLContext>(m_pContext)) == 0;
+}
+
+void GameWindow::SwapBuffers() { SDL_GL_SwapWindow(AsWindow(m_pWindow)); }
+
+void GameWindow::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+
+void GameWindow::GetDrawableSize(uint32_t* width, uint32_t* height) const
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(AsWindow(m_pWindow), &w, &h);
+    *width = static_cast<uint32_t>(w);
+    *height = static_cast<uint32_t>(h);
+}
