@@ -2,7 +2,7 @@
 // weight texts.
 //
 //   train_nets [--seed S] [--matches M] [--steps-per-match N] [--stride K]
-//              [--max-per-role C] [--epochs E] [--out DIR]
+//              [--max-per-role C] [--epochs E] [--learning-rate A] [--batch B] [--out DIR]
 //
 // Samples observations from M headless matches (seeds S, S+1, ...) played by hand-coded
 // steering, fits each network, writes DIR/<role>.txt, and checks that the game's reader
@@ -36,7 +36,8 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: train_nets [--seed S] [--matches M] [--steps-per-match N] [--stride K]\n"
-                 "                  [--max-per-role C] [--epochs E] [--out DIR]\n");
+                 "                  [--max-per-role C] [--epochs E] [--learning-rate A] [--batch B]\n"
+                 "                  [--out DIR]\n");
 }
 } // namespace
 
@@ -68,6 +69,10 @@ int main(int argc, char** argv)
             fitting.m_iEpochs = std::atoi(value);
         else if (std::strcmp(arg, "--out") == 0)
             outDir = value;
+        else if (std::strcmp(arg, "--learning-rate") == 0)
+            fitting.m_dLearningRate = std::atof(value);
+        else if (std::strcmp(arg, "--batch") == 0)
+            fitting.m_iBatch = std::atoi(value) > 0 ? std::atoi(value) : 1;
         else
         {
             Usage();

@@ -2,10 +2,12 @@
 //
 //   train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]
 //                [--workers W] [--out FILE] [--work DIR] [--start TABLE]
+//                [--save-full FILE]
 //
 // Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
 // networks (side 2) against the study's state machine, starting from an empty table (or
-// from the table text in the file TABLE, to go on training it) and carrying the table from match to match; reduces the final table to the initial table's
+// from the table text in the file TABLE, to go on training it; --save-full keeps the
+// whole final table, every visited state, for that) and carrying the table from match to match; reduces the final table to the initial table's
 // 79 states and writes it to FILE through the game's writer. Exit status 1 when a listed
 // state was never visited (train longer) or the written text does not load back as the
 // game's structure. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
@@ -37,7 +39,8 @@ namespace
 void Usage()
 {
     std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]\n"
-                         "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n");
+                         "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n"
+                         "                    [--save-full FILE]\n");
 }
 } // namespace
 
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     std::string outPath = "initial.txt";
     std::string workDir = "/tmp";
     std::string startText;
+    std::string fullPath;
     for (int i = 1; i < argc; i += 2)
     {
         if (i + 1 >= argc)
@@ -74,6 +78,8 @@ int main(int argc, char** argv)
             outPath = value;
         else if (std::strcmp(arg, "--work") == 0)
             workDir = value;
+        else if (std::strcmp(arg, "--save-full") == 0)
+            fullPath = value;
         else if (std::strcmp(arg, "--start") == 0)
         {
             std::ifstream start(value, std::ios::binary);
@@ -105,6 +111,8 @@ int main(int argc, char** argv)
 
     QLambdaTable full(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
     full.ReadFromString(trained);
+    if (!fullPath.empty())
+        full.Write(fullPath);
     std::vector<QState> missing;
     const std::string reduced = InitialTableLayout::Reduce(full, &missing);
     if (!missing.empty())
