@@ -87,18 +87,20 @@ public:
     {
         m_pMatch.reset();
         g_pMatchSettings = m_pPrevious;
+        g_TrainingMode = T_NONE;
     }
     HeadlessArena(const HeadlessArena&) = delete;
     HeadlessArena& operator=(const HeadlessArena&) = delete;
 
     // Seeds the generator, then builds and starts a new match (the old one goes first,
-    // as in the game). Both sides get an agent from the factory.
-    HeadlessMatch& NewMatch(unsigned int seed, const std::string& prefix, AgentFactory factory)
+    // as in the game). Both sides get an agent from the factory; a training drill then
+    // replaces them as it does.
+    HeadlessMatch& NewMatch(unsigned int seed, const std::string& prefix, AgentFactory factory, int mode = T_NONE)
     {
         m_pMatch.reset();
         for (ControllerState& c : m_Controllers)
             c = ControllerState{};
-        g_TrainingMode = T_NONE;
+        g_TrainingMode = mode;
         g_AgentKind[0] = FSM3;  // any kind with an agent: the factory decides
         g_AgentKind[1] = FSM3;
         g_PlayerCategory[0] = CATEGORY_GREEN;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "agents/FSM3Player.h"
+#include "tools/train_nets/DrillEvaluator.h"
 #include "tools/train_nets/ExplorerPlayer.h"
 #include "tools/train_nets/HeadlessMatch.h"
 
@@ -47,17 +48,35 @@ void NetSampler::Offer(int side, const Observation& obs, int situation)
     ++m_llOffers;
 }
 
+bool NetSampler::AllFull() const
+{
+    for (const NetDataSet& set : m_vSets)
+        if (set.Count() < m_Config.m_iMaxPerRole)
+            return false;
+    return true;
+}
+
+void NetSampler::PlayAndSample(HeadlessMatch& match)
+{
+    int64_t step = 0;
+    match.m_Watcher = [&](int side, const Observation& obs, const Player& agent) {
+        if ((step + side) % m_Config.m_iStride == 0)
+            Offer(side, obs, agent.m_eSituation);
+    };
+    while (match.m_bOver == 0 && (m_Config.m_llStepsPerMatch <= 0 || step < m_Config.m_llStepsPerMatch))
+    {
+        match.Step();
+        ++step;
+    }
+    m_llStepsPlayed += step;
+}
+
 void NetSampler::Run()
 {
     HeadlessArena arena;
     const std::string prefix = "/tmp/dravik_train_nets_";
-    for (int m = 0; m < m_Config.m_iMatches; ++m)
+    for (int m = 0; m < m_Config.m_iMatches && !AllFull(); ++m)
     {
-        bool full = true;
-        for (const NetDataSet& set : m_vSets)
-            full = full && set.Count() >= m_Config.m_iMaxPerRole;
-        if (full)
-            break;
         // Policies by match: both state machines, the explorer on one side or on both.
         const int mix = m % 4;
         AgentFactory factory = [mix](int side) -> Player* {
@@ -66,20 +85,22 @@ void NetSampler::Run()
                 return new ExplorerPlayer(side);
             return new FSM3Player(side, 0);
         };
-        HeadlessMatch& match = arena.NewMatch(m_Config.m_uSeed + (unsigned int)m, prefix, factory);
-        int64_t step = 0;
-        match.m_Watcher = [&](int side, const Observation& obs, const Player& agent) {
-            if ((step + side) % m_Config.m_iStride == 0)
-                Offer(side, obs, agent.m_eSituation);
-        };
-        while (match.m_bOver == 0 && (m_Config.m_llStepsPerMatch <= 0 || step < m_Config.m_llStepsPerMatch))
-        {
-            match.Step();
-            ++step;
-        }
-        m_llStepsPlayed += step;
+        PlayAndSample(arena.NewMatch(m_Config.m_uSeed + (unsigned int)m, prefix, factory));
         ++m_iMatchesPlayed;
         arena.EndMatch();
     }
+    // The drills, their side 1 steered by hand where it would play the networks.
+    AgentFactory stateMachines = [](int side) -> Player* { return new FSM3Player(side, 0); };
+    for (int mode : DrillEvaluator::Modes())
+        for (int d = 0; d < m_Config.m_iDrillMatches && !AllFull(); ++d)
+        {
+            const unsigned int seed = m_Config.m_uSeed + 7919u * (unsigned int)mode + (unsigned int)d;
+            HeadlessMatch& match = arena.NewMatch(seed, prefix, stateMachines, mode);
+            if (match.m_pAgents[0] != nullptr)
+                match.m_pAgents[0]->m_iUseNets = 0;
+            PlayAndSample(match);
+            ++m_iDrillMatchesPlayed;
+            arena.EndMatch();
+        }
 }
 } // namespace training

@@ -12,6 +12,8 @@
 
 namespace training
 {
+class HeadlessMatch;
+
 struct NetSample
 {
     Observation m_Obs;  // as the match built it for the side
@@ -36,6 +38,7 @@ struct SamplerConfig
     int64_t m_llStepsPerMatch = 0; // 0: the whole match
     int m_iStride = 5;             // a side is sampled every this many steps
     int m_iMaxPerRole = 60000;     // stop sampling a role beyond this
+    int m_iDrillMatches = 1;       // matches of each drill, side 1 by hand, after the matches
 };
 
 class NetSampler
@@ -44,7 +47,8 @@ public:
     explicit NetSampler(const SamplerConfig& config);
 
     // Plays the matches (policies alternate between the study's state machine and the
-    // explorer on each side) and fills one data set per role, in the order of NetRoles().
+    // explorer on each side), then the drills with side 1 steered by hand, and fills one
+    // data set per role, in the order of NetRoles().
     void Run();
 
     // Adds one observation to every role whose network is used in the situation.
@@ -53,8 +57,13 @@ public:
     std::vector<NetDataSet> m_vSets;
     int64_t m_llStepsPlayed = 0;
     int m_iMatchesPlayed = 0;
+    int m_iDrillMatchesPlayed = 0;
 
 private:
+    bool AllFull() const;
+    // Plays one match to its end or the step budget, offering every stride-th step.
+    void PlayAndSample(HeadlessMatch& match);
+
     SamplerConfig m_Config;
     int64_t m_llOffers = 0;
 };
