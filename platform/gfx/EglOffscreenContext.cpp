@@ -63,6 +63,11 @@ bool EglOffscreenContext::MakeCurrent()
     return eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pContext) == EGL_TRUE;
 }
 
+void EglOffscreenContext::ReleaseCurrent()
+{
+    eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 void EglOffscreenContext::GetDrawableSize(uint32_t* width, uint32_t* height) const
 {
     if (width != nullptr)

@@ -16,6 +16,9 @@ public:
     ~EglOffscreenContext() override;
 
     bool MakeCurrent() override;
+    // Leaves no context current on this thread, so another API's context (a window's)
+    // can be made current on it.
+    void ReleaseCurrent();
     void SwapBuffers() override {}
     void SetSwapInterval(int) override {}
     bool HasWindow() const override { return false; }

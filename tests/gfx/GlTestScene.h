@@ -93,6 +93,7 @@ protected:
         }
         EXPECT_EQ(m_pDevice->Release(), 0u) << "objects left alive";
         m_pDevice = nullptr;
+        s_pContext->ReleaseCurrent();  // the window tests in this program use another kind of context
     }
 
     void Begin(uint32_t clear = 0xFF000000u, uint32_t stencil = 0)
