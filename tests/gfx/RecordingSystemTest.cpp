@@ -1,0 +1,70 @@
+// The described graphics system: what the framework tests will rely on it to answer.
+#include <gtest/gtest.h>
+
+#include "platform/gfx/RecordingSystem.h"
+
+TEST(RecordingSystemTest, DefaultAdapterListsItsModesByFormat)
+{
+    RecordingSystem* system = RecordingSystem::Create();
+    ASSERT_EQ(system->GetAdapterCount(), 1u);
+    EXPECT_EQ(system->GetAdapterModeCount(0, GFX_FMT_X8R8G8B8), 12u);
+    EXPECT_EQ(system->GetAdapterModeCount(0, GFX_FMT_R5G6B5), 0u);
+    GfxDisplayMode mode;
+    ASSERT_EQ(system->EnumAdapterModes(0, GFX_FMT_X8R8G8B8, 11, &mode), S_OK);
+    EXPECT_EQ(mode.m_uWidth, 1920u);
+    EXPECT_EQ(mode.m_uRefreshRate, 75u);
+    EXPECT_EQ(system->EnumAdapterModes(0, GFX_FMT_X8R8G8B8, 12, &mode), GFXERR_INVALIDCALL);
+    ASSERT_EQ(system->GetAdapterDisplayMode(0, &mode), S_OK);
+    EXPECT_EQ(mode.m_uHeight, 1080u);
+    EXPECT_EQ(system->GetAdapterDisplayMode(1, &mode), GFXERR_INVALIDCALL);
+    EXPECT_EQ(system->Release(), 0u);
+}
+
+TEST(RecordingSystemTest, FormatQuestionsFollowTheDescription)
+{
+    RecordingSystem* system = RecordingSystem::Create();
+    system->Adapters()[0].m_vMissingTextureFormats = {GFX_FMT_DXT5};
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, 0, GFX_RTYPE_TEXTURE, GFX_FMT_DXT5),
+              GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, 0, GFX_RTYPE_TEXTURE, GFX_FMT_A4R4G4B4),
+              S_OK);
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, 0, GFX_RTYPE_TEXTURE, GFX_FMT_DXT1),
+              S_OK);
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_USAGE_DEPTHSTENCIL,
+                                        GFX_RTYPE_SURFACE, GFX_FMT_D24S8),
+              S_OK);
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_SW, GFX_FMT_X8R8G8B8, 0, GFX_RTYPE_TEXTURE, GFX_FMT_DXT1),
+              GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(system->CheckDeviceType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_A8R8G8B8, true), S_OK);
+    EXPECT_EQ(system->CheckDeviceType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_A2R10G10B10, false),
+              GFXERR_NOTAVAILABLE);
+    uint32_t quality = 7;
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, true, 0, &quality), S_OK);
+    EXPECT_EQ(quality, 1u);
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, true, 2, &quality),
+              GFXERR_NOTAVAILABLE);
+    GfxCaps caps;
+    EXPECT_EQ(system->GetDeviceCaps(0, GFX_DEVTYPE_SW, &caps), GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(system->Release(), 0u);
+}
+
+TEST(RecordingSystemTest, CreateDeviceFailsWhenToldAndOtherwiseMakesARecordingDevice)
+{
+    RecordingSystem* system = RecordingSystem::Create();
+    system->FailCreateDevice(GFX_DEVTYPE_HAL, GFXERR_NOTAVAILABLE);
+    GfxPresentParameters params = RecordingDevice::DefaultParameters();
+    GfxDevice* device = reinterpret_cast<GfxDevice*>(0x1);
+    EXPECT_EQ(system->CreateDevice(0, GFX_DEVTYPE_HAL, nullptr, GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+              GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    ASSERT_EQ(system->CreateDevice(0, GFX_DEVTYPE_REF, nullptr, GFX_CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
+              S_OK);
+    ASSERT_EQ(device, system->LastDevice());
+    GfxCaps caps;
+    device->GetDeviceCaps(&caps);
+    EXPECT_EQ(caps.m_DeviceType, GFX_DEVTYPE_REF);
+    EXPECT_EQ(system->CreateDeviceCount(GFX_DEVTYPE_REF), 1u);
+    EXPECT_EQ(system->LastBehaviorFlags(), GFX_CREATE_SOFTWARE_VERTEXPROCESSING);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(system->Release(), 0u);
+}
