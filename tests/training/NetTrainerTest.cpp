@@ -54,11 +54,12 @@ TEST_F(NetTrainerTest, MirroredSideGivesTheMirrorImageSample)
     const Observation side0 = Mirrored(side1);
     for (const NetRole& role : NetRoles())
         for (int aim = 0; aim < 3; ++aim)
+            for (int situation : {0, 2, 4})
         {
             SCOPED_TRACE(role.m_szName);
             double a[2], b[2];
-            role.Label(side1, true, aim, a);
-            role.Label(side0, false, aim, b);
+            role.Label(side1, situation, true, aim, a);
+            role.Label(side0, situation, false, aim, b);
             EXPECT_FLOAT_EQ((float)a[0], (float)b[0]);
             EXPECT_FLOAT_EQ((float)a[1], (float)b[1]);
             std::vector<double> x1, x0;
@@ -75,17 +76,28 @@ TEST_F(NetTrainerTest, LabelsAreTheHandCodedOutputsClampedAsTheMatchClamps)
     Observation obs = MakeObservation(67.5f);
     double t[2];
     // Retreat to x = -63 at z 0: far on both axes, so both saturate.
-    FindNetRole("retreat")->Label(obs, false, 0, t);
+    FindNetRole("retreat")->Label(obs, 0, false, 0, t);
     EXPECT_EQ(t[0], -1.0);
     EXPECT_EQ(t[1], 1.0);
     // Close to the retreat point the outputs are the offsets themselves.
     obs.m_vSelfPos = {-63.25f, 3.0f, 0.5f};
-    FindNetRole("retreat")->Label(obs, false, 0, t);
+    FindNetRole("retreat")->Label(obs, 0, false, 0, t);
     EXPECT_FLOAT_EQ((float)t[0], 0.25f);
     EXPECT_FLOAT_EQ((float)t[1], -0.5f);
     // Defend never moves along x.
-    FindNetRole("defend")->Label(MakeObservation(67.5f), false, 0, t);
+    FindNetRole("defend")->Label(MakeObservation(67.5f), 0, false, 0, t);
     EXPECT_EQ(t[0], 0.0);
+    // The intercept network steals at the opponent's ball: with the ball beyond the
+    // opponent it steers beside the opponent, not at the ball.
+    Observation steal = MakeObservation(67.5f);
+    steal.m_vSelfVel = {0.0f, 0.0f, 0.0f};
+    steal.m_vOppPos = {30.0f, 3.0f, -12.5f};
+    steal.m_vBallPos = {25.0f, 2.0f, -12.5f};
+    double atBall[2], beside[2];
+    FindNetRole("intercept")->Label(steal, 0, false, 0, atBall);
+    FindNetRole("intercept")->Label(steal, 2, false, 0, beside);
+    EXPECT_FLOAT_EQ((float)atBall[1], 0.0f);
+    EXPECT_NE(beside[1], 0.0);
 }
 
 TEST_F(NetTrainerTest, AimInputSeesTheAimPointInPlaceOfTheOpponentZ)

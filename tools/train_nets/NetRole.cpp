@@ -26,11 +26,11 @@ bool IsOwnBall(int situation) { return situation == 1 || situation == 3 || situa
 
 float Clamp1(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
 
-int LabelAction(int kind, int aimIndex)
+int LabelAction(int kind, int situation, int aimIndex)
 {
     switch (kind)
     {
-    case 1: return Intercept;
+    case 1: return situation == 2 ? Steal : Intercept;
     case 2: return Retreat;
     case 3: return Defend;
     case 4: return AimCenter + aimIndex;
@@ -93,12 +93,12 @@ bool NetRole::IsUsedIn(int situation, const Observation& obs) const
     return IsFreeOrOpponentBall(situation);
 }
 
-void NetRole::Label(const Observation& obs, bool mirrored, int aimIndex, double target[2]) const
+void NetRole::Label(const Observation& obs, int situation, bool mirrored, int aimIndex, double target[2]) const
 {
     float x = 0.0f;
     float z = 0.0f;
     unsigned char kick = 0;
-    Player::PerformActionByHand(LabelAction(m_iKind, aimIndex), &obs, &x, &z, &kick);
+    Player::PerformActionByHand(LabelAction(m_iKind, situation, aimIndex), &obs, &x, &z, &kick);
     x = Clamp1(x);
     z = Clamp1(z);
     target[0] = mirrored ? -(double)x : (double)x;

@@ -31,10 +31,11 @@ struct NetRole
     // the aim network only where the aim guard lets the steering through).
     bool IsUsedIn(int situation, const Observation& obs) const;
     // The network's target on the observation, in the network's own frame: the
-    // hand-coded action's outputs clamped to -1..1 as the match clamps them, the x
-    // output reflected back for a mirrored side. aimIndex picks the aim point of the
-    // aim network (0 centre, 1 z +6, 2 z -6).
-    void Label(const Observation& obs, bool mirrored, int aimIndex, double target[2]) const;
+    // hand-coded output of the action the network carries out in the situation (the
+    // intercept network steals at the opponent's ball, intercepts at a free one), clamped
+    // to -1..1 as the match clamps them, the x output reflected back for a mirrored side.
+    // aimIndex picks the aim point of the aim network (0 centre, 1 z +6, 2 z -6).
+    void Label(const Observation& obs, int situation, bool mirrored, int aimIndex, double target[2]) const;
     // The network's input vector, built by the game's own input builder.
     void BuildInput(const Observation& obs, bool mirrored, int aimIndex, std::vector<double>& input) const;
 };

@@ -33,7 +33,7 @@ void NetSampler::Offer(int side, const Observation& obs, int situation)
             continue;
         const int aim = (int)(m_llOffers % 3);
         double target[2];
-        role.Label(obs, mirrored, aim, target);
+        role.Label(obs, situation, mirrored, aim, target);
         role.BuildInput(obs, mirrored, aim, input);
         bool finite = std::isfinite(target[0]) && std::isfinite(target[1]);
         for (double v : input)

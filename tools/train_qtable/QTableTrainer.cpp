@@ -87,6 +87,142 @@ std::string QTableTrainer::TrainChain(const std::string& startText, unsigned int
     return table;
 }
 
+std::string QTableTrainer::MergeTables(const std::vector<std::string>& tables)
+{
+    std::vector<QLambdaTable> loaded;
+    for (const std::string& text : tables)
+    {
+        loaded.emplace_back(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+        loaded.back().ReadFromString(text);
+    }
+    std::string merged;
+    char buffer[64];
+    for (int d1 = 0; d1 < QState::DIM1; ++d1)
+        for (int d2 = 0; d2 < QState::DIM2; ++d2)
+            for (int d3 = 0; d3 < QState::DIM3; ++d3)
+                for (int d4 = 0; d4 < QState::DIM4; ++d4)
+                    for (int d5 = 0; d5 < QState::DIM5; ++d5)
+                        for (int d6 = 0; d6 < QState::DIM6; ++d6)
+                        {
+                            const QState s(d1, d2, d3, d4, d5, d6);
+                            long long visits = 0;
+                            double sums[QPlayer::ACTIONS] = {};
+                            bool any = false;
+                            for (QLambdaTable& t : loaded)
+                            {
+                                if (!t.IsVisited(s))
+                                    continue;
+                                any = true;
+                                const int count = t.GetVisitCount(s);
+                                visits += count;
+                                for (int a = 0; a < QPlayer::ACTIONS; ++a)
+                                    sums[a] += (double)count * t.GetValue(s, a);
+                            }
+                            if (!any)
+                                continue;
+                            std::snprintf(buffer, sizeof buffer, "%d %d %d %d %d %d: ", d1, d2, d3, d4, d5, d6);
+                            merged += buffer;
+                            for (int a = 0; a < QPlayer::ACTIONS; ++a)
+                            {
+                                std::snprintf(buffer, sizeof buffer, "%.17g ",
+                                              visits > 0 ? sums[a] / (double)visits : 0.0);
+                                merged += buffer;
+                            }
+                            merged += "(";
+                            for (int a = 0; a < QPlayer::ACTIONS; ++a)
+                                merged += InitialTableLayout::IsAllowed(d1, a) ? "1 " : "0 ";
+                            merged += ") " + std::to_string(visits) + "\n";
+                        }
+    // Through the game's reader and writer, so the text is in the game's own format.
+    QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    table.ReadFromString(merged);
+    return table.ToString();
+}
+
+std::string QTableTrainer::TrainChains(const std::string& startText, unsigned int seed, int matches, int chains,
+                                       ChainReport* report)
+{
+    if (chains <= 1)
+        return TrainChain(startText, seed, matches, report);
+    struct Worker
+    {
+        pid_t m_Pid;
+        int m_iFd;
+    };
+    std::vector<Worker> running;
+    std::fflush(stdout);
+    for (int c = 0; c < chains; ++c)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            break;
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            close(fds[0]);
+            ChainReport own;
+            const std::string table =
+                TrainChain(startText, seed + (unsigned int)(c * matches), matches, &own);
+            std::string out;
+            for (const MatchResult& r : own.m_vResults)
+                out += "R " + std::to_string(r.m_uSeed) + " " + std::to_string(r.m_iLearnerScore) + " " +
+                       std::to_string(r.m_iOpponentScore) + "\n";
+            out += "T\n" + table;
+            const char* p = out.data();
+            size_t left = out.size();
+            while (left > 0)
+            {
+                const ssize_t put = write(fds[1], p, left);
+                if (put <= 0)
+                    break;
+                p += put;
+                left -= (size_t)put;
+            }
+            close(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (pid < 0)
+        {
+            close(fds[0]);
+            break;
+        }
+        running.push_back({pid, fds[0]});
+    }
+    std::vector<std::string> tables;
+    for (const Worker& worker : running)
+    {
+        const std::string data = ReadAll(worker.m_iFd);
+        close(worker.m_iFd);
+        int status = 0;
+        waitpid(worker.m_Pid, &status, 0);
+        const size_t mark = data.find("T\n");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || mark == std::string::npos)
+            continue;  // a chain that failed adds nothing
+        tables.push_back(data.substr(mark + 2));
+        if (report != nullptr)
+        {
+            report->m_iMatches += matches;
+            const char* p = data.c_str();
+            unsigned int s;
+            int a, b, used = 0;
+            while (std::sscanf(p, "R %u %d %d\n%n", &s, &a, &b, &used) == 3)
+            {
+                report->m_vResults.push_back({s, a, b});
+                p += used;
+            }
+        }
+    }
+    const std::string merged = MergeTables(tables);
+    if (report != nullptr)
+    {
+        QLambdaTable final(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+        final.ReadFromString(merged);
+        report->m_iEncountered = final.m_iEncountered;
+    }
+    return merged;
+}
+
 std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, const std::vector<unsigned int>& seeds,
                                                   int workers)
 {

@@ -1,11 +1,12 @@
 // train_qtable: trains the learning agent's initial Q-table and measures what it is worth.
 //
-//   train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]
+//   train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]
 //                [--workers W] [--out FILE] [--work DIR] [--start TABLE]
 //                [--save-full FILE]
 //
 // Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
-// networks (side 2) against the study's state machine, starting from an empty table (or
+// networks (side 2) against the study's state machine (or C such chains side by side,
+// seeds S + c M onwards, merged by visit-weighted values), starting from an empty table (or
 // from the table text in the file TABLE, to go on training it; --save-full keeps the
 // whole final table, every visited state, for that) and carrying the table from match to match; reduces the final table to the initial table's
 // 79 states and writes it to FILE through the game's writer. Exit status 1 when a listed
@@ -38,7 +39,7 @@ namespace
 {
 void Usage()
 {
-    std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--eval-seed E] [--eval-matches N]\n"
+    std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]\n"
                          "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n"
                          "                    [--save-full FILE]\n");
 }
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     unsigned int evalSeed = 100000;
     int evalMatches = 200;
     int workers = 8;
+    int chains = 1;
     std::string outPath = "initial.txt";
     std::string workDir = "/tmp";
     std::string startText;
@@ -72,6 +74,8 @@ int main(int argc, char** argv)
             evalSeed = (unsigned int)std::strtoul(value, nullptr, 10);
         else if (std::strcmp(arg, "--eval-matches") == 0)
             evalMatches = std::atoi(value);
+        else if (std::strcmp(arg, "--chains") == 0)
+            chains = std::atoi(value);
         else if (std::strcmp(arg, "--workers") == 0)
             workers = std::atoi(value);
         else if (std::strcmp(arg, "--out") == 0)
@@ -101,12 +105,13 @@ int main(int argc, char** argv)
 
     QTableTrainer trainer(workDir);
     ChainReport chain;
-    const std::string trained = trainer.TrainChain(startText, seed, matches, &chain);
+    const std::string trained = trainer.TrainChains(startText, seed, matches, chains, &chain);
     int sumDiff = 0;
     for (const MatchResult& r : chain.m_vResults)
         sumDiff += r.GoalDifference();
-    std::printf("chain: %d matches, seeds %u..%u, %d states visited, mean goal difference %.3f\n", chain.m_iMatches,
-                seed, seed + (unsigned int)(matches > 0 ? matches - 1 : 0), chain.m_iEncountered,
+    std::printf("%d chains of %d matches (%d in all), seeds %u..%u, %d states visited, mean goal difference %.3f\n",
+                chains > 1 ? chains : 1, matches, chain.m_iMatches, seed,
+                seed + (unsigned int)((chains > 1 ? chains : 1) * matches - 1), chain.m_iEncountered,
                 chain.m_iMatches > 0 ? (double)sumDiff / chain.m_iMatches : 0.0);
 
     QLambdaTable full(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
