@@ -42,6 +42,12 @@ size_t DravikNeuralNet::InputCountOfKind(int kind)
 
 void DravikNeuralNet::Evaluate(Observation* obs, bool mirrored)
 {
+    if (BuildInput(m_iKind, obs, mirrored, input))
+        m_pNet->FeedForward(input, true);
+}
+
+bool DravikNeuralNet::BuildInput(int kind, Observation* obs, bool mirrored, std::vector<double>& input)
+{
     const float lim = std::fabs(obs->m_fGoalX) + 5.0f;
     if (mirrored)
     {
@@ -61,14 +67,11 @@ void DravikNeuralNet::Evaluate(Observation* obs, bool mirrored)
         obs->m_vBallVel = {0.0f, 0.0f, 0.0f};
     }
 
-    const size_t expected = InputCountOfKind(m_iKind);
+    const size_t expected = InputCountOfKind(kind);
     if (expected == 0)
-    {
-        m_pNet->FeedForward(input, true);
-        return;
-    }
+        return true;  // a kind without a layout leaves the vector as it was
     // Every layout is checked, so a text of the wrong shape never writes past the vector.
-    switch (m_iKind)
+    switch (kind)
     {
     case 1:
     case 2:
@@ -83,7 +86,7 @@ void DravikNeuralNet::Evaluate(Observation* obs, bool mirrored)
         break;
     }
     if (input.size() != expected)
-        return;
+        return false;
 
     const Vec3& s = obs->m_vSelfPos;
     const Vec3& v = obs->m_vSelfVel;
@@ -94,7 +97,7 @@ void DravikNeuralNet::Evaluate(Observation* obs, bool mirrored)
     const float g = obs->m_fGoalX;
     double* x = input.data();
 
-    switch (m_iKind)
+    switch (kind)
     {
     case 1:
         x[0] = b.x - s.x;
@@ -161,7 +164,7 @@ void DravikNeuralNet::Evaluate(Observation* obs, bool mirrored)
     default:
         break;
     }
-    m_pNet->FeedForward(input, true);
+    return true;
 }
 
 double DravikNeuralNet::GetOutput(int i, bool mirrored) const

@@ -23,6 +23,10 @@ public:
     // a goal line seen resting at the drop point), fills the input vector and runs the
     // network. Allocates nothing.
     void Evaluate(Observation* obs, bool mirrored);
+    // Evaluate's preparation on its own: mirrors and replaces the ball in *obs as Evaluate
+    // does and fills input by the kind's layout; false, input untouched, when input does
+    // not hold the kind's count. The network trainer builds its samples with it.
+    static bool BuildInput(int kind, Observation* obs, bool mirrored, std::vector<double>& input);
     // Output i of the last evaluation; output 0 negated when mirrored. 0 for an output
     // the network does not have.
     double GetOutput(int i, bool mirrored) const;

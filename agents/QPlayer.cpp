@@ -10,7 +10,7 @@ namespace
 constexpr const char* SOURCE = "QPlayer";
 }
 
-QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets)
+QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable)
     : Player(playerIndex, useNets),
       m_Table(ALPHA, GAMMA, LAMBDA, ACTIONS),
       m_PrevState(0, 0, 0, 0, 0, 0),
@@ -21,7 +21,7 @@ QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets)
       m_llEvaluations(0),
       m_llUpdates(0)
 {
-    m_Table.ReadFromString(g_strInitialQTable);
+    m_Table.ReadFromString(initialTable);
 }
 
 QPlayer::~QPlayer()

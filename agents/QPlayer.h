@@ -24,7 +24,9 @@ public:
 
     // prefix goes before the table file's name ("GUI" in the game); useNets 1 carries
     // out the actions through the networks. Starts from the built-in table.
-    QPlayer(const char* prefix, int playerIndex, int useNets);
+    // initialTable is the table text it starts from (the table trainer carries its table
+    // from match to match through it).
+    QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable = g_strInitialQTable);
     // Writes the table to prefix + "QTable.txt".
     ~QPlayer() override;
 
