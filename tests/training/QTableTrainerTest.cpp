@@ -207,3 +207,21 @@ TEST(QTableTrainerTest, MatchesReplayCarryTheTableAndWorkersAgree)
         EXPECT_EQ(viaWorkers[i].GoalDifference(), here.GoalDifference()) << "seed " << seeds[i];
     }
 }
+
+TEST(QTableTrainerTest, ChainsMergeByVisitWeightedValuesAndSummedCounts)
+{
+    const std::string a = "0 0 0 0 0 0: 1 1 1 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 1\n"
+                          "2 1 0 0 0 0: 0 4 0 0 0 0 0 0 0 0 (0 1 1 1 0 0 0 0 0 0 ) 2\n";
+    const std::string b = "0 0 0 0 0 0: 2 2 2 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 3\n";
+    QLambdaTable merged = NewTable();
+    merged.ReadFromString(QTableTrainer::MergeTables({a, b}));
+    const QState both(0, 0, 0, 0, 0, 0);
+    const QState one(2, 1, 0, 0, 0, 0);
+    EXPECT_EQ(merged.m_iEncountered, 2);
+    EXPECT_EQ(merged.GetVisitCount(both), 4);
+    EXPECT_DOUBLE_EQ(merged.GetValue(both, 0), 1.75);
+    EXPECT_EQ(merged.GetVisitCount(one), 2);
+    EXPECT_DOUBLE_EQ(merged.GetValue(one, 1), 4.0);
+    for (int act = 0; act < 10; ++act)
+        EXPECT_EQ(merged.IsAllowed(one, act), act >= 1 && act <= 3) << act;
+}

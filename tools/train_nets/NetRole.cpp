@@ -1,8 +1,6 @@
 #include "tools/train_nets/NetRole.h"
 
 #include <cmath>
-#include <memory>
-#include <sstream>
 
 #include "agents/DravikNeuralNet.h"
 #include "agents/Player.h"
@@ -40,39 +38,6 @@ int LabelAction(int kind, int situation, int aimIndex)
     }
 }
 
-// A controller of the given kind whose network passes its inputs through unchanged
-// (means 0, variances 1): after an evaluation its input vector is exactly what the
-// game's builder made of the observation, mirroring and ball replacement included.
-std::string PassThroughText(int inputs)
-{
-    std::ostringstream text;
-    text << inputs << "\n1\n10\n2\n";
-    for (int j = 0; j < 10; ++j)
-    {
-        for (int k = 0; k <= inputs; ++k)
-            text << (k == 0 ? "" : " ") << 0;
-        text << "\n";
-    }
-    for (int i = 0; i < 2; ++i)
-    {
-        for (int k = 0; k <= 10; ++k)
-            text << (k == 0 ? "" : " ") << 0;
-        text << "\n";
-    }
-    text << "\nMetadata\n";
-    for (int k = 0; k < inputs; ++k)
-        text << "0 1\n";
-    return text.str();
-}
-
-DravikNeuralNet& Probe(int kind, int inputs)
-{
-    static std::unique_ptr<DravikNeuralNet> s_Probes[8];
-    std::unique_ptr<DravikNeuralNet>& probe = s_Probes[kind & 7];
-    if (!probe)
-        probe = std::make_unique<DravikNeuralNet>(PassThroughText(inputs), kind);
-    return *probe;
-}
 } // namespace
 
 bool NetRole::IsUsedIn(int situation, const Observation& obs) const
@@ -110,9 +75,8 @@ void NetRole::BuildInput(const Observation& obs, bool mirrored, int aimIndex, st
     Observation copy = obs;
     if (m_iKind == 4)
         copy.m_vOppPos.z = AIM_POINT_Z[aimIndex];
-    DravikNeuralNet& probe = Probe(m_iKind, m_iInputs);
-    probe.Evaluate(&copy, mirrored);
-    input = probe.input;
+    input.assign(m_iInputs, 0.0);
+    DravikNeuralNet::BuildInput(m_iKind, &copy, mirrored, input);
 }
 
 const std::vector<NetRole>& NetRoles()

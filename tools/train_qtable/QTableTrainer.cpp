@@ -45,9 +45,7 @@ MatchResult QTableTrainer::PlayMatch(const std::string& startText, unsigned int 
     AgentFactory factory = [&](int side) -> Player* {
         if (side != LEARNER_SIDE)
             return new FSM3Player(side, 0);
-        learner = new QPlayer(prefix.c_str(), side, USE_NETS);
-        learner->m_Table = QLambdaTable(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
-        learner->m_Table.ReadFromString(startText);
+        learner = new QPlayer(prefix.c_str(), side, USE_NETS, startText);
         InitialTableLayout::ApplyAllowedFlags(learner->m_Table);
         return learner;
     };
