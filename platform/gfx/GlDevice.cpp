@@ -1103,7 +1103,23 @@ void GlDevice::ApplyFixedFunction(const GfxVertexLayout& layout, unsigned int bu
     m_bMatricesValid = true;
 }
 
-bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, uintptr_t base)
+HRESULT GlDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    HRESULT hr = GfxDeviceBase::SetVertexShaderConstantF(start, data, count);
+    if (hr == S_OK && start + count > m_uVSConstantEnd)
+        m_uVSConstantEnd = start + count;
+    return hr;
+}
+
+HRESULT GlDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    HRESULT hr = GfxDeviceBase::SetPixelShaderConstantF(start, data, count);
+    if (hr == S_OK && start + count > m_uPSConstantEnd)
+        m_uPSConstantEnd = start + count;
+    return hr;
+}
+
+bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base)
 {
     ProgramRecord& program = ProgramFor(m_State.m_pVertexShader, m_State.m_pPixelShader);
     if (program.m_bFailed)
@@ -1123,10 +1139,22 @@ bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, uintptr_t base)
         m_Path = PATH_PROGRAM;
         m_bStagesValid = m_bArraysValid = false;
         m_uAppliedProgram = 0;
+        for (UnitKey& unit : m_ProgramUnits)
+            unit.m_uActive = 0;  // nothing known to be bound
     }
-    // The sampler state is checked against the texture's own record when it is bound.
     for (uint32_t unit = 0; unit < PROGRAM_TEXTURE_UNITS && unit < m_uTextureUnits; ++unit)
+    {
+        UnitKey want;
+        std::memset(&want, 0, sizeof(want));
+        want.m_uActive = 1;
+        want.m_pTexture = m_State.m_pTextures[unit];
+        want.m_uVersion = TextureVersion(m_State.m_pTextures[unit]);
+        std::memcpy(want.m_uSampler, m_State.m_uSamplerState[unit], sizeof(want.m_uSampler));
+        if (std::memcmp(&want, &m_ProgramUnits[unit], sizeof(want)) == 0)
+            continue;
         BindTexture(unit, m_State.m_pTextures[unit]);
+        m_ProgramUnits[unit] = want;
+    }
     glActiveTexture(GL_TEXTURE0);
 
     if (m_uAppliedProgram != program.m_uProgram)
@@ -1134,11 +1162,22 @@ bool GlDevice::ApplyProgram(const GfxVertexLayout& layout, uintptr_t base)
         glUseProgram(program.m_uProgram);
         m_uAppliedProgram = program.m_uProgram;
     }
-    if (program.m_iVertexConstants >= 0)
-        glUniform4fv(program.m_iVertexConstants, GFX_VS_CONSTANT_COUNT, &m_State.m_fVSConstants[0][0]);
-    if (program.m_iPixelConstants >= 0)
-        glUniform4fv(program.m_iPixelConstants, GFX_PS_CONSTANT_COUNT, &m_State.m_fPSConstants[0][0]);
+    // Registers never set are zero in every program, so only the part set so far is sent.
+    if (program.m_iVertexConstants >= 0 && m_uVSConstantEnd > 0)
+        glUniform4fv(program.m_iVertexConstants, static_cast<GLsizei>(m_uVSConstantEnd), &m_State.m_fVSConstants[0][0]);
+    if (program.m_iPixelConstants >= 0 && m_uPSConstantEnd > 0)
+        glUniform4fv(program.m_iPixelConstants, static_cast<GLsizei>(m_uPSConstantEnd), &m_State.m_fPSConstants[0][0]);
 
+    ArrayKey key;
+    std::memset(&key, 0, sizeof(key));
+    key.m_uBuffer = buffer;
+    key.m_uBase = base;
+    key.m_uStride = m_State.m_uStreamStride;
+    std::memcpy(&key.m_Layout, &layout, sizeof(layout));
+    if (m_bArraysValid && std::memcmp(&key, &m_AppliedArrays, sizeof(key)) == 0)
+        return true;
+    m_AppliedArrays = key;
+    m_bArraysValid = true;
     GLsizei stride = static_cast<GLsizei>(m_State.m_uStreamStride);
     glEnableVertexAttribArray(ATTRIB_POSITION);
     glVertexAttribPointer(ATTRIB_POSITION, static_cast<GLint>(layout.m_uPositionFloats), GL_FLOAT, GL_FALSE, stride,
@@ -1225,7 +1264,7 @@ void GlDevice::DoDraw(const GfxDrawCall& call, const GfxVertexLayout& layout)
         !layout.m_bPretransformed && m_State.m_pVertexShader != nullptr && m_State.m_pPixelShader != nullptr;
     if (programmable)
     {
-        if (!ApplyProgram(layout, base))
+        if (!ApplyProgram(layout, buffer, base))
             return;  // a pair that does not link draws nothing, like a failed call
     }
     else

@@ -62,6 +62,9 @@ public:
     // Waits until everything issued so far has been drawn.
     void Finish();
 
+    HRESULT SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    HRESULT SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+
 private:
     struct TextureRecord
     {
@@ -158,7 +161,7 @@ private:
     // brought up to date.
     unsigned int BufferFor(const GfxUnknown* buffer, unsigned int target, const uint8_t* bytes, uint32_t size,
                            bool dynamic);
-    bool ApplyProgram(const GfxVertexLayout& layout, uintptr_t base);
+    bool ApplyProgram(const GfxVertexLayout& layout, unsigned int buffer, uintptr_t base);
     void BindTexture(uint32_t unit, GfxTexture* texture);
     TextureRecord& TextureFor(GfxTexture* texture);
     void Upload(const GfxTexture* texture, TextureRecord& record);
@@ -195,4 +198,9 @@ private:
     Matrix4 m_mAppliedProjection{};
     Matrix4 m_mAppliedModelView{};
     unsigned int m_uAppliedProgram = 0;
+    // Per unit of the program path: the texture, its version and sampler state last bound.
+    UnitKey m_ProgramUnits[4]{};
+    // One past the highest constant register ever set: the part of the files uploaded.
+    uint32_t m_uVSConstantEnd = 0;
+    uint32_t m_uPSConstantEnd = 0;
 };
