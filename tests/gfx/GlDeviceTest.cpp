@@ -653,3 +653,148 @@ TEST_F(GlSceneTest, ResetWaitsForDefaultPoolObjectsThenResizesAndRestoresDefault
     ASSERT_TRUE(m_pDevice->ReadBackBuffer(&pixels));
     EXPECT_EQ(pixels.size(), 32u * 16u);
 }
+
+// ---------------------------------------------------------------------------------------
+// Primitive types, and state carried correctly between the two paths.
+
+struct PrimitiveCase
+{
+    const char* m_pName;
+    GfxPrimitiveType m_Type;
+    bool m_bIndexed;
+};
+
+class PrimitiveTest : public GlSceneTest, public ::testing::WithParamInterface<PrimitiveCase>
+{
+};
+
+// The same clockwise square, 16..47 on both axes, as each primitive type.
+TEST_P(PrimitiveTest, SquareFillsItsPixels)
+{
+    const PrimitiveCase& c = GetParam();
+    auto v = [](float x, float y) { return ScreenVertex{x - 0.5f, y - 0.5f, 0, 1, 0xFF00FF00u, 0, 0}; };
+    std::vector<ScreenVertex> vertices;
+    uint32_t primitives = 2;
+    if (c.m_Type == GFX_PT_TRIANGLELIST)
+        vertices = {v(16, 16), v(48, 16), v(16, 48), v(48, 16), v(48, 48), v(16, 48)};
+    else if (c.m_Type == GFX_PT_TRIANGLESTRIP)
+        vertices = {v(16, 48), v(16, 16), v(48, 48), v(48, 16)};
+    else
+        vertices = {v(16, 16), v(48, 16), v(48, 48), v(16, 48)};
+    Begin();
+    if (!c.m_bIndexed)
+    {
+        ASSERT_EQ(DrawVertices(vertices, GFX_FVF_SCREEN, c.m_Type, primitives), S_OK);
+    }
+    else
+    {
+        // Four corners and the index pattern of the renderer's quad index buffer.
+        std::vector<ScreenVertex> corners = {v(16, 48), v(16, 16), v(48, 48), v(48, 16)};
+        const uint16_t indices[6] = {0, 1, 2, 1, 3, 2};
+        GfxVertexBuffer* vb = nullptr;
+        GfxIndexBuffer* ib = nullptr;
+        ASSERT_EQ(m_pDevice->CreateVertexBuffer(4 * sizeof(ScreenVertex), 0, 0, GFX_POOL_MANAGED, &vb), S_OK);
+        ASSERT_EQ(m_pDevice->CreateIndexBuffer(sizeof(indices), GFX_USAGE_WRITEONLY, GFX_FMT_INDEX16, GFX_POOL_MANAGED,
+                                               &ib),
+                  S_OK);
+        void* data;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, corners.data(), 4 * sizeof(ScreenVertex));
+        vb->Unlock();
+        ib->Lock(0, 0, &data, 0);
+        std::memcpy(data, indices, sizeof(indices));
+        ib->Unlock();
+        m_pDevice->SetFVF(GFX_FVF_SCREEN);
+        m_pDevice->SetStreamSource(0, vb, 0, sizeof(ScreenVertex));
+        m_pDevice->SetIndices(ib);
+        ASSERT_EQ(m_pDevice->DrawIndexedPrimitive(GFX_PT_TRIANGLELIST, 0, 0, 4, 0, 2), S_OK);
+        m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+        m_pDevice->SetIndices(nullptr);
+        vb->Release();
+        ib->Release();
+    }
+    End();
+    for (auto [x, y] : {std::pair{16u, 16u}, {47u, 16u}, {16u, 47u}, {47u, 47u}, {32u, 32u}})
+        EXPECT_TRUE(NearRgb(Pixel(x, y), {0, 255, 0}, 0)) << x << ", " << y;
+    EXPECT_TRUE(NearRgb(Pixel(15, 32), {0, 0, 0}, 0));
+    EXPECT_TRUE(NearRgb(Pixel(48, 32), {0, 0, 0}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PrimitiveTest,
+                         ::testing::Values(PrimitiveCase{"List", GFX_PT_TRIANGLELIST, false},
+                                           PrimitiveCase{"Strip", GFX_PT_TRIANGLESTRIP, false},
+                                           PrimitiveCase{"Fan", GFX_PT_TRIANGLEFAN, false},
+                                           PrimitiveCase{"IndexedList", GFX_PT_TRIANGLELIST, true}),
+                         [](const auto& info) { return std::string(info.param.m_pName); });
+
+TEST_F(GlSceneTest, StateStaysRightWhenDrawsAlternateBetweenThePaths)
+{
+    GfxTexture* red = MakeTexture(1, 1, {0xFFFF0000u});
+    GfxTexture* blue = MakeTexture(1, 1, {0xFF0000FFu});
+    GfxVertexShader* vs = nullptr;
+    GfxPixelShader* ps = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(FLAT_VS, &vs), S_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader("void main() { gl_FragColor = texture2D(s0, vec2(0.5)) * pc[2]; }", &ps),
+              S_OK);
+    Matrix4 middle = MatrixTranspose(MatrixScaling(0.25f, 1, 1) * MatrixTranslation(0, 0, 0.5f));
+    std::vector<MeshVertex> quad = {{-1, -1, 0, 0, 0, -1, 0, 0}, {-1, 1, 0, 0, 0, -1, 0, 0},
+                                    {1, -1, 0, 0, 0, -1, 0, 0}, {1, 1, 0, 0, 0, -1, 0, 0}};
+    float white[4] = {1, 1, 1, 1};
+    Begin();
+    for (int round = 0; round < 2; ++round)
+    {
+        m_pDevice->SetTexture(0, red);
+        ASSERT_EQ(DrawScreenQuad(0, 0, 16, SIZE, 0xFFFFFFFFu), S_OK);  // fixed function, red
+        m_pDevice->SetVertexShader(vs);
+        m_pDevice->SetPixelShader(ps);
+        m_pDevice->SetTexture(0, blue);
+        m_pDevice->SetVertexShaderConstantF(0, &middle.m[0][0], 4);
+        m_pDevice->SetPixelShaderConstantF(2, white, 1);
+        ASSERT_EQ(DrawVertices(quad, GFX_FVF_MESH, GFX_PT_TRIANGLESTRIP, 2), S_OK);  // shader, blue
+        m_pDevice->SetVertexShader(nullptr);
+        m_pDevice->SetPixelShader(nullptr);
+        m_pDevice->SetTexture(0, red);
+        m_pDevice->SetRenderState(GFX_RS_ALPHABLENDENABLE, round);
+        m_pDevice->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
+        m_pDevice->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
+        ASSERT_EQ(DrawScreenQuad(48, 0, SIZE, SIZE, 0xFFFFFFFFu), S_OK);  // fixed function again
+        m_pDevice->SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
+    }
+    m_pDevice->SetTexture(0, nullptr);
+    End();
+    EXPECT_TRUE(NearRgb(Pixel(8, 32), {255, 0, 0}, 0));
+    EXPECT_TRUE(NearRgb(Pixel(32, 32), {0, 0, 255}, 0));
+    EXPECT_TRUE(NearRgb(Pixel(56, 32), {255, 0, 0}, 0));
+    vs->Release();
+    ps->Release();
+    red->Release();
+    blue->Release();
+}
+
+TEST_F(GlSceneTest, BlendingAppliesOnTheShaderPath)
+{
+    GfxVertexShader* vs = nullptr;
+    GfxPixelShader* ps = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(FLAT_VS, &vs), S_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader(FLAT_PS, &ps), S_OK);
+    Matrix4 full = MatrixTranspose(MatrixScaling(4, 4, 1));
+    std::vector<MeshVertex> quad = {{-1, -1, 0, 0, 0, -1, 0, 0}, {-1, 1, 0, 0, 0, -1, 0, 0},
+                                    {1, -1, 0, 0, 0, -1, 0, 0}, {1, 1, 0, 0, 0, -1, 0, 0}};
+    float source[4] = {1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f};
+    Begin(0xFF204080u);
+    m_pDevice->SetVertexShader(vs);
+    m_pDevice->SetPixelShader(ps);
+    m_pDevice->SetVertexShaderConstantF(0, &full.m[0][0], 4);
+    m_pDevice->SetPixelShaderConstantF(2, source, 1);
+    m_pDevice->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    m_pDevice->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    m_pDevice->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    m_pDevice->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    ASSERT_EQ(DrawVertices(quad, GFX_FVF_MESH, GFX_PT_TRIANGLESTRIP, 2), S_OK);
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    End();
+    EXPECT_TRUE(NearRgb(Pixel(32, 32), {144, 96, 64}, 2));
+    vs->Release();
+    ps->Release();
+}
