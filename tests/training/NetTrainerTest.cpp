@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "TrainedDataFormat.h"
+#include "agents/DravikNeuralNet.h"
 #include "match/MatchGlobals.h"
+#include "tools/train_nets/DrillEvaluator.h"
 #include "tools/train_nets/NetFitter.h"
 #include "tools/train_nets/NetRole.h"
 #include "tools/train_nets/NetSampler.h"
@@ -212,5 +214,39 @@ TEST(NetPipelineTest, ShortRunWritesTextsTheGameReproduces)
         const std::string text = WeightTextWriter::Write(net);
         trainingtest::ExpectWeightTextShape(text, roles[r]);
         EXPECT_LE(WeightTextWriter::MaxReaderDifference(text, roles[r], net, set), 1e-9);
+    }
+}
+
+// The samples come from hand-coded steering only, so a training run gives the same data
+// whatever networks the build embeds (the line-up drill's own partner aims through its
+// network; the trainer steers that drill by hand).
+TEST(NetSamplerTest, SamplesDoNotDependOnTheEmbeddedNetworks)
+{
+    SamplerConfig sampling;
+    sampling.m_uSeed = 5;
+    sampling.m_iMatches = 0;
+    sampling.m_iDrillMatches = 1;
+    sampling.m_llStepsPerMatch = 1200;
+    NetSampler first(sampling);
+    first.Run();
+    EXPECT_EQ(first.m_iDrillMatchesPlayed, (int)DrillEvaluator::Modes().size());
+
+    // Other networks in the game's controllers: fits of one epoch from another seed.
+    std::vector<std::string> others;
+    FitConfig fitting;
+    fitting.m_iEpochs = 1;
+    fitting.m_ulSeed = 99;
+    const std::vector<NetRole>& roles = NetRoles();
+    for (size_t r = 0; r < roles.size(); ++r)
+        others.push_back(WeightTextWriter::Write(NetFitter(roles[r], fitting).Fit(first.m_vSets[r], nullptr)));
+    DrillEvaluator::InstallNets(others);
+    NetSampler second(sampling);
+    second.Run();
+    DrillEvaluator::InstallNets({g_strInterceptNetText, g_strRetreatNetText, g_strDefendNetText, g_strAimNetText,
+                                 g_strAdvanceNetText, g_strKeepBallSafeNetText});
+    for (size_t r = 0; r < roles.size(); ++r)
+    {
+        EXPECT_EQ(first.m_vSets[r].m_vX, second.m_vSets[r].m_vX) << roles[r].m_szName;
+        EXPECT_EQ(first.m_vSets[r].m_vY, second.m_vSets[r].m_vY) << roles[r].m_szName;
     }
 }

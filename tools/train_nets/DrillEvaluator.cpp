@@ -3,6 +3,7 @@
 #include "agents/DravikNeuralNet.h"
 #include "agents/FSM3Player.h"
 #include "match/DataCollector.h"
+#include "tools/train_nets/HandLineUpPlayer.h"
 #include "tools/train_nets/HeadlessMatch.h"
 
 namespace training
@@ -70,8 +71,8 @@ std::vector<DrillRate> DrillEvaluator::Measure(unsigned int seed, int matches, l
             for (int m = 0; m < matches; ++m)
             {
                 HeadlessMatch& match = arena.NewMatch(seed + (unsigned int)m, "/tmp/dravik_drills_", factory, mode);
-                if (way == 1 && match.m_pAgents[0] != nullptr)
-                    match.m_pAgents[0]->m_iUseNets = 0;
+                if (way == 1)
+                    SteerSideOneByHand(match);
                 long long k = 0;
                 while (match.m_bOver == 0 && k < steps)
                 {
@@ -96,6 +97,17 @@ std::vector<DrillRate> DrillEvaluator::Measure(unsigned int seed, int matches, l
         rates.push_back(rate);
     }
     return rates;
+}
+
+void DrillEvaluator::SteerSideOneByHand(FootballMatch& match)
+{
+    if (g_TrainingMode == T_LINEUP)
+    {
+        delete match.m_pAgents[0];
+        match.m_pAgents[0] = new HandLineUpPlayer(0);
+    }
+    else if (match.m_pAgents[0] != nullptr)
+        match.m_pAgents[0]->m_iUseNets = 0;
 }
 
 void DrillEvaluator::InstallNets(const std::vector<std::string>& texts)

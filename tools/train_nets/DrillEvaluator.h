@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class FootballMatch;
+
 namespace training
 {
 struct DrillRate
@@ -27,6 +29,10 @@ public:
     // Plays each drill matches times (seeds seed, seed+1, ...) of steps steps each, with
     // the networks and by hand.
     static std::vector<DrillRate> Measure(unsigned int seed, int matches, long long steps);
+
+    // Side 1 of a started drill steered by hand-coded steering where it would play the
+    // networks (the line-up partner, which always aims through its network, is replaced).
+    static void SteerSideOneByHand(FootballMatch& match);
 
     // Replaces the game's six controllers' networks by these weight texts (in the order
     // of the roles), so the drills play the networks just fitted.

@@ -96,8 +96,7 @@ void NetSampler::Run()
         {
             const unsigned int seed = m_Config.m_uSeed + 7919u * (unsigned int)mode + (unsigned int)d;
             HeadlessMatch& match = arena.NewMatch(seed, prefix, stateMachines, mode);
-            if (match.m_pAgents[0] != nullptr)
-                match.m_pAgents[0]->m_iUseNets = 0;
+            DrillEvaluator::SteerSideOneByHand(match);
             PlayAndSample(match);
             ++m_iDrillMatchesPlayed;
             arena.EndMatch();
