@@ -1,6 +1,7 @@
 // The described graphics system: what the framework tests will rely on it to answer.
 #include <gtest/gtest.h>
 
+#include "platform/gfx/GfxResultText.h"
 #include "platform/gfx/RecordingSystem.h"
 
 TEST(RecordingSystemTest, DefaultAdapterListsItsModesByFormat)
@@ -67,4 +68,14 @@ TEST(RecordingSystemTest, CreateDeviceFailsWhenToldAndOtherwiseMakesARecordingDe
     EXPECT_EQ(system->LastBehaviorFlags(), GFX_CREATE_SOFTWARE_VERTEXPROCESSING);
     EXPECT_EQ(device->Release(), 0u);
     EXPECT_EQ(system->Release(), 0u);
+}
+
+TEST(GfxResultTextTest, KnownCodesHaveNameAndDescriptionAndOthersSomeText)
+{
+    EXPECT_STREQ(GfxResultText::Name(GFXERR_INVALIDCALL), "GFXERR_INVALIDCALL");
+    EXPECT_STREQ(GfxResultText::Description(GFXERR_INVALIDCALL), "Invalid call");
+    EXPECT_EQ(static_cast<int32_t>(GFXERR_INVALIDCALL), -2005530516);
+    EXPECT_STREQ(GfxResultText::Name(GFXERR_OUTOFVIDEOMEMORY), "GFXERR_OUTOFVIDEOMEMORY");
+    EXPECT_STREQ(GfxResultText::Name(MakeResult(0x82000005u)), "Unknown");
+    EXPECT_STREQ(GfxResultText::Description(MakeResult(0x82000005u)), "n/a");
 }
