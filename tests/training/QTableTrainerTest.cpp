@@ -225,3 +225,16 @@ TEST(QTableTrainerTest, ChainsMergeByVisitWeightedValuesAndSummedCounts)
     for (int act = 0; act < 10; ++act)
         EXPECT_EQ(merged.IsAllowed(one, act), act >= 1 && act <= 3) << act;
 }
+
+// Chains that went on from a table add only their own visits to it.
+TEST(QTableTrainerTest, ChainsFromAStartTableAddOnlyTheirOwnVisits)
+{
+    const std::string start = "0 0 0 0 0 0: 1 0 0 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 2\n";
+    const std::string a = "0 0 0 0 0 0: 3 0 0 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 4\n";  // 2 new visits
+    const std::string b = "0 0 0 0 0 0: 5 0 0 0 0 0 0 0 0 0 (1 1 1 0 0 0 0 0 0 0 ) 2\n";  // none
+    QLambdaTable merged = NewTable();
+    merged.ReadFromString(QTableTrainer::MergeTables({a, b}, start));
+    const QState s(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(merged.GetVisitCount(s), 4);
+    EXPECT_DOUBLE_EQ(merged.GetValue(s, 0), (2.0 * 1.0 + 2.0 * 3.0) / 4.0);
+}

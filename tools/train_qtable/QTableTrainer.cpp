@@ -85,8 +85,10 @@ std::string QTableTrainer::TrainChain(const std::string& startText, unsigned int
     return table;
 }
 
-std::string QTableTrainer::MergeTables(const std::vector<std::string>& tables)
+std::string QTableTrainer::MergeTables(const std::vector<std::string>& tables, const std::string& startText)
 {
+    QLambdaTable start(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    start.ReadFromString(startText);
     std::vector<QLambdaTable> loaded;
     for (const std::string& text : tables)
     {
@@ -103,18 +105,25 @@ std::string QTableTrainer::MergeTables(const std::vector<std::string>& tables)
                         for (int d6 = 0; d6 < QState::DIM6; ++d6)
                         {
                             const QState s(d1, d2, d3, d4, d5, d6);
-                            long long visits = 0;
+                            // Every chain began with the start's visits: each adds only its own.
+                            const bool started = start.IsVisited(s);
+                            const long long base = started ? start.GetVisitCount(s) : 0;
+                            long long visits = base;
                             double sums[QPlayer::ACTIONS] = {};
-                            bool any = false;
+                            for (int a = 0; a < QPlayer::ACTIONS; ++a)
+                                sums[a] = (double)base * start.GetValue(s, a);
+                            bool any = started;
                             for (QLambdaTable& t : loaded)
                             {
                                 if (!t.IsVisited(s))
                                     continue;
                                 any = true;
-                                const int count = t.GetVisitCount(s);
-                                visits += count;
+                                const long long added = (long long)t.GetVisitCount(s) - base;
+                                if (added <= 0)
+                                    continue;
+                                visits += added;
                                 for (int a = 0; a < QPlayer::ACTIONS; ++a)
-                                    sums[a] += (double)count * t.GetValue(s, a);
+                                    sums[a] += (double)added * t.GetValue(s, a);
                             }
                             if (!any)
                                 continue;
@@ -123,7 +132,7 @@ std::string QTableTrainer::MergeTables(const std::vector<std::string>& tables)
                             for (int a = 0; a < QPlayer::ACTIONS; ++a)
                             {
                                 std::snprintf(buffer, sizeof buffer, "%.17g ",
-                                              visits > 0 ? sums[a] / (double)visits : 0.0);
+                                              visits > 0 ? sums[a] / (double)visits : start.GetValue(s, a));
                                 merged += buffer;
                             }
                             merged += "(";
@@ -211,7 +220,7 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
             }
         }
     }
-    const std::string merged = MergeTables(tables);
+    const std::string merged = MergeTables(tables, startText);
     if (report != nullptr)
     {
         QLambdaTable final(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);

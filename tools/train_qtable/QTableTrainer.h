@@ -38,12 +38,13 @@ public:
     std::string TrainChain(const std::string& startText, unsigned int seed, int matches, ChainReport* report);
 
     // Several chains side by side in worker processes (chain c plays seeds seed + c *
-    // matches onwards), merged into one table: per state the visit counts add up and each
-    // action's value is the chains' values weighted by their visits of the state.
+    // matches onwards), merged into one table: per state the chains' new visits add up and
+    // each action's value is the chains' values weighted by their new visits of the state.
     std::string TrainChains(const std::string& startText, unsigned int seed, int matches, int chains,
                             ChainReport* report);
-    // The merge of TrainChains.
-    static std::string MergeTables(const std::vector<std::string>& tables);
+    // The merge of TrainChains: each chain's visits beyond the start's count, with its
+    // values weighted by them, on top of the start's own visits and values.
+    static std::string MergeTables(const std::vector<std::string>& tables, const std::string& startText = "");
 
     // One match from the given starting table; the table it ends with goes to endText.
     MatchResult PlayMatch(const std::string& startText, unsigned int seed, std::string* endText);
