@@ -269,7 +269,7 @@ HRESULT GlDevice::Initialise()
     if (version == nullptr || std::atof(version) < 3.0)
         return GFXERR_NOTAVAILABLE;
     m_bCompressedUpload = HasExtension("GL_EXT_texture_compression_s3tc") && !m_Options.m_bDecodeCompressed;
-    m_bClipControl = HasExtension("GL_ARB_clip_control");
+    m_bClipControl = HasExtension("GL_ARB_clip_control") && !m_Options.m_bNoClipControl;
     GLint units = 1;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     m_uTextureUnits = units < 1 ? 1u : (units > static_cast<GLint>(GFX_MAX_STAGES) ? GFX_MAX_STAGES : static_cast<uint32_t>(units));
@@ -278,8 +278,8 @@ HRESULT GlDevice::Initialise()
 
     // The context may come from an earlier device: nothing of its state is trusted.
     glUseProgram(0);
-    if (m_bClipControl)
-        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (HasExtension("GL_ARB_clip_control"))
+        glClipControl(GL_LOWER_LEFT, m_bClipControl ? GL_ZERO_TO_ONE : GL_NEGATIVE_ONE_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);

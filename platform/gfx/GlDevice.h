@@ -40,6 +40,8 @@ public:
     {
         // Decode DXT on the CPU even where the context could take S3TC.
         bool m_bDecodeCompressed = false;
+        // Map the depth range with the projection even where the context has clip control.
+        bool m_bNoClipControl = false;
     };
 
     // The context is borrowed, must be current on this thread and must outlive the

@@ -448,6 +448,57 @@ TEST_P(PathTest, PointLightLightsTheSphereBrighterOnItsLitSide)
 INSTANTIATE_TEST_SUITE_P(Paths, PathTest, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Shader" : "FixedFunction"); });
 
+// Without clip control the device maps the depth range itself: what lies in front of the
+// near plane must still be clipped, and nearer must still hide farther, on both paths.
+class DepthFixUpTest : public PathTest
+{
+protected:
+    void SetUp() override
+    {
+        GlDevice::Options options;
+        options.m_bNoClipControl = true;
+        CreateDevice(options);
+    }
+
+    void DrawFlatQuad(const Matrix4& world, uint32_t color)
+    {
+        std::vector<MeshVertex> quad = {{-1, -1, 0, 0, 0, -1, 0, 0}, {-1, 1, 0, 0, 0, -1, 0, 0},
+                                        {1, -1, 0, 0, 0, -1, 0, 0}, {1, 1, 0, 0, 0, -1, 0, 0}};
+        if (GetParam())
+        {
+            Matrix4 wvp = MatrixTranspose(world * CameraView() * CameraProjection());
+            m_pDevice->SetVertexShaderConstantF(0, &wvp.m[0][0], 4);
+            float c[4] = {static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                          static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f,
+                          1.0f};
+            m_pDevice->SetPixelShaderConstantF(2, c, 1);
+        }
+        else
+        {
+            m_pDevice->SetTransform(GFX_TS_WORLD, &world);
+            m_pDevice->SetRenderState(GFX_RS_TEXTUREFACTOR, color);
+        }
+        ASSERT_EQ(DrawVertices(quad, GFX_FVF_MESH, GFX_PT_TRIANGLESTRIP, 2), S_OK);
+    }
+};
+
+TEST_P(DepthFixUpTest, NearPlaneClipsAndNearerHidesFartherWithoutClipControl)
+{
+    Begin();
+    UseFlat(MatrixScaling(3, 3, 1) * MatrixTranslation(0, 0, 1), 0xFF0000FFu);  // far, blue, everywhere
+    DrawFlatQuad(MatrixScaling(3, 3, 1) * MatrixTranslation(0, 0, 1), 0xFF0000FFu);
+    // Half a unit from the camera, in front of the near plane at 1: clipped away.
+    DrawFlatQuad(MatrixScaling(0.2f, 0.2f, 1) * MatrixTranslation(0, 0, -4.5f), 0xFFFF0000u);
+    // A unit and a half from the camera, on the left: in front of the far quad.
+    DrawFlatQuad(MatrixScaling(0.1f, 0.1f, 1) * MatrixTranslation(-0.6f, 0, -3.5f), 0xFF00FF00u);
+    End();
+    EXPECT_TRUE(NearRgb(Pixel(32, 32), {0, 0, 255}, 0));
+    EXPECT_TRUE(NearRgb(Pixel(10, 32), {0, 255, 0}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DepthFixUpTest, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Shader" : "FixedFunction"); });
+
 TEST_F(GlSceneTest, ConstantRegistersKeepTheirValuesAcrossPrograms)
 {
     GfxVertexShader* vs[2] = {};
