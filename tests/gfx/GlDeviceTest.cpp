@@ -487,8 +487,9 @@ TEST_P(DepthFixUpTest, NearPlaneClipsAndNearerHidesFartherWithoutClipControl)
     Begin();
     UseFlat(MatrixScaling(3, 3, 1) * MatrixTranslation(0, 0, 1), 0xFF0000FFu);  // far, blue, everywhere
     DrawFlatQuad(MatrixScaling(3, 3, 1) * MatrixTranslation(0, 0, 1), 0xFF0000FFu);
-    // Half a unit from the camera, in front of the near plane at 1: clipped away.
-    DrawFlatQuad(MatrixScaling(0.2f, 0.2f, 1) * MatrixTranslation(0, 0, -4.5f), 0xFFFF0000u);
+    // 0.8 from the camera, in front of the near plane at 1: clipped away (its depth, -0.25
+    // in the 0..1 range, would lie inside OpenGL's -1..1 without the mapping).
+    DrawFlatQuad(MatrixScaling(0.2f, 0.2f, 1) * MatrixTranslation(0, 0, -4.2f), 0xFFFF0000u);
     // A unit and a half from the camera, on the left: in front of the far quad.
     DrawFlatQuad(MatrixScaling(0.1f, 0.1f, 1) * MatrixTranslation(-0.6f, 0, -3.5f), 0xFF00FF00u);
     End();
