@@ -75,6 +75,19 @@ void NetSampler::Run()
 {
     HeadlessArena arena;
     const std::string prefix = "/tmp/dravik_train_nets_";
+    // The drills first, so every network also learns their play: side 1 steered by hand
+    // where it would play the networks.
+    AgentFactory stateMachines = [](int side) -> Player* { return new FSM3Player(side, 0); };
+    for (int mode : DrillEvaluator::Modes())
+        for (int d = 0; d < m_Config.m_iDrillMatches && !AllFull(); ++d)
+        {
+            const unsigned int seed = m_Config.m_uSeed + 7919u * (unsigned int)mode + (unsigned int)d;
+            HeadlessMatch& match = arena.NewMatch(seed, prefix, stateMachines, mode);
+            DrillEvaluator::SteerSideOneByHand(match);
+            PlayAndSample(match);
+            ++m_iDrillMatchesPlayed;
+            arena.EndMatch();
+        }
     for (int m = 0; m < m_Config.m_iMatches && !AllFull(); ++m)
     {
         // Policies by match: both state machines, the explorer on one side or on both.
@@ -89,17 +102,5 @@ void NetSampler::Run()
         ++m_iMatchesPlayed;
         arena.EndMatch();
     }
-    // The drills, their side 1 steered by hand where it would play the networks.
-    AgentFactory stateMachines = [](int side) -> Player* { return new FSM3Player(side, 0); };
-    for (int mode : DrillEvaluator::Modes())
-        for (int d = 0; d < m_Config.m_iDrillMatches && !AllFull(); ++d)
-        {
-            const unsigned int seed = m_Config.m_uSeed + 7919u * (unsigned int)mode + (unsigned int)d;
-            HeadlessMatch& match = arena.NewMatch(seed, prefix, stateMachines, mode);
-            DrillEvaluator::SteerSideOneByHand(match);
-            PlayAndSample(match);
-            ++m_iDrillMatchesPlayed;
-            arena.EndMatch();
-        }
 }
 } // namespace training

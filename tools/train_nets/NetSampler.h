@@ -38,7 +38,7 @@ struct SamplerConfig
     int64_t m_llStepsPerMatch = 0; // 0: the whole match
     int m_iStride = 5;             // a side is sampled every this many steps
     int m_iMaxPerRole = 60000;     // stop sampling a role beyond this
-    int m_iDrillMatches = 1;       // matches of each drill, side 1 by hand, after the matches
+    int m_iDrillMatches = 1;       // matches of each drill, side 1 by hand, before the matches
 };
 
 class NetSampler
@@ -46,8 +46,8 @@ class NetSampler
 public:
     explicit NetSampler(const SamplerConfig& config);
 
-    // Plays the matches (policies alternate between the study's state machine and the
-    // explorer on each side), then the drills with side 1 steered by hand, and fills one
+    // Plays the drills with side 1 steered by hand, then the matches (policies alternate
+    // between the study's state machine and the explorer on each side), and fills one
     // data set per role, in the order of NetRoles().
     void Run();
 
