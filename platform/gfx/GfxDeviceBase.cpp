@@ -295,7 +295,7 @@ uint32_t GfxDeviceBase::LiveObjectCount(GfxPool pool) const
     return pool <= GFX_POOL_SYSTEMMEM ? m_uLive[pool] : 0;
 }
 
-HRESULT GfxDeviceBase::OnCall(GfxCallKind) { return S_OK; }
+HRESULT GfxDeviceBase::OnCall(GfxCallKind, uint32_t, uint32_t, uint32_t) { return S_OK; }
 void GfxDeviceBase::OnCallDone(GfxCallKind, HRESULT) {}
 void GfxDeviceBase::OnObjectDestroyed(const GfxUnknown*) {}
 
@@ -428,7 +428,7 @@ HRESULT GfxDeviceBase::CreateVertexBuffer(uint32_t length, uint32_t usage, uint3
     if (out == nullptr)
         return Finish(GFX_CALL_CREATE_VERTEX_BUFFER, GFXERR_INVALIDCALL);
     *out = nullptr;
-    HRESULT hr = OnCall(GFX_CALL_CREATE_VERTEX_BUFFER);
+    HRESULT hr = OnCall(GFX_CALL_CREATE_VERTEX_BUFFER, length, usage, pool);
     if (hr != S_OK)
         return Finish(GFX_CALL_CREATE_VERTEX_BUFFER, hr);
     if (length == 0 || pool > GFX_POOL_SYSTEMMEM)
@@ -445,7 +445,7 @@ HRESULT GfxDeviceBase::CreateIndexBuffer(uint32_t length, uint32_t, GfxFormat fo
     if (out == nullptr)
         return Finish(GFX_CALL_CREATE_INDEX_BUFFER, GFXERR_INVALIDCALL);
     *out = nullptr;
-    HRESULT hr = OnCall(GFX_CALL_CREATE_INDEX_BUFFER);
+    HRESULT hr = OnCall(GFX_CALL_CREATE_INDEX_BUFFER, length, format, pool);
     if (hr != S_OK)
         return Finish(GFX_CALL_CREATE_INDEX_BUFFER, hr);
     if (length == 0 || pool > GFX_POOL_SYSTEMMEM || (format != GFX_FMT_INDEX16 && format != GFX_FMT_INDEX32))
@@ -462,7 +462,7 @@ HRESULT GfxDeviceBase::CreateTexture(uint32_t width, uint32_t height, uint32_t l
     if (out == nullptr)
         return Finish(GFX_CALL_CREATE_TEXTURE, GFXERR_INVALIDCALL);
     *out = nullptr;
-    HRESULT hr = OnCall(GFX_CALL_CREATE_TEXTURE);
+    HRESULT hr = OnCall(GFX_CALL_CREATE_TEXTURE, width, height, format);
     if (hr != S_OK)
         return Finish(GFX_CALL_CREATE_TEXTURE, hr);
     if (width == 0 || height == 0 || width > m_Caps.m_uMaxTextureWidth || height > m_Caps.m_uMaxTextureHeight ||
@@ -577,7 +577,7 @@ HRESULT GfxDeviceBase::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 
 HRESULT GfxDeviceBase::SetFVF(uint32_t fvf)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_FVF);
+    HRESULT hr = OnCall(GFX_CALL_SET_FVF, fvf);
     if (hr == S_OK)
     {
         m_State.m_uFVF = fvf;
@@ -588,7 +588,7 @@ HRESULT GfxDeviceBase::SetFVF(uint32_t fvf)
 
 HRESULT GfxDeviceBase::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_VERTEX_SHADER_CONSTANT);
+    HRESULT hr = OnCall(GFX_CALL_SET_VERTEX_SHADER_CONSTANT, start, count);
     if (hr == S_OK && (data == nullptr || start > GFX_VS_CONSTANT_COUNT || count > GFX_VS_CONSTANT_COUNT - start))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -598,7 +598,7 @@ HRESULT GfxDeviceBase::SetVertexShaderConstantF(uint32_t start, const float* dat
 
 HRESULT GfxDeviceBase::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_PIXEL_SHADER_CONSTANT);
+    HRESULT hr = OnCall(GFX_CALL_SET_PIXEL_SHADER_CONSTANT, start, count);
     if (hr == S_OK && (data == nullptr || start > GFX_PS_CONSTANT_COUNT || count > GFX_PS_CONSTANT_COUNT - start))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -626,7 +626,7 @@ Matrix4* TransformSlot(GfxDeviceState& state, GfxTransformType type)
 
 HRESULT GfxDeviceBase::SetTransform(GfxTransformType type, const Matrix4* matrix)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_TRANSFORM);
+    HRESULT hr = OnCall(GFX_CALL_SET_TRANSFORM, type);
     Matrix4* slot = TransformSlot(m_State, type);
     if (hr == S_OK && (slot == nullptr || matrix == nullptr))
         hr = GFXERR_INVALIDCALL;
@@ -637,7 +637,7 @@ HRESULT GfxDeviceBase::SetTransform(GfxTransformType type, const Matrix4* matrix
 
 HRESULT GfxDeviceBase::GetTransform(GfxTransformType type, Matrix4* matrix)
 {
-    HRESULT hr = OnCall(GFX_CALL_GET_TRANSFORM);
+    HRESULT hr = OnCall(GFX_CALL_GET_TRANSFORM, type);
     Matrix4* slot = TransformSlot(m_State, type);
     if (hr == S_OK && (slot == nullptr || matrix == nullptr))
         hr = GFXERR_INVALIDCALL;
@@ -658,7 +658,7 @@ HRESULT GfxDeviceBase::SetMaterial(const GfxMaterial* material)
 
 HRESULT GfxDeviceBase::SetLight(uint32_t index, const GfxLight* light)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_LIGHT);
+    HRESULT hr = OnCall(GFX_CALL_SET_LIGHT, index);
     if (hr == S_OK && (light == nullptr || index >= GFX_MAX_LIGHTS))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -668,7 +668,7 @@ HRESULT GfxDeviceBase::SetLight(uint32_t index, const GfxLight* light)
 
 HRESULT GfxDeviceBase::LightEnable(uint32_t index, bool enable)
 {
-    HRESULT hr = OnCall(GFX_CALL_LIGHT_ENABLE);
+    HRESULT hr = OnCall(GFX_CALL_LIGHT_ENABLE, index, enable ? 1u : 0u);
     if (hr == S_OK && index >= GFX_MAX_LIGHTS)
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -678,7 +678,7 @@ HRESULT GfxDeviceBase::LightEnable(uint32_t index, bool enable)
 
 HRESULT GfxDeviceBase::SetRenderState(GfxRenderStateType state, uint32_t value)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_RENDER_STATE);
+    HRESULT hr = OnCall(GFX_CALL_SET_RENDER_STATE, state, value);
     if (hr == S_OK && state >= GFX_RS_COUNT)
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -688,7 +688,7 @@ HRESULT GfxDeviceBase::SetRenderState(GfxRenderStateType state, uint32_t value)
 
 HRESULT GfxDeviceBase::GetRenderState(GfxRenderStateType state, uint32_t* value)
 {
-    HRESULT hr = OnCall(GFX_CALL_GET_RENDER_STATE);
+    HRESULT hr = OnCall(GFX_CALL_GET_RENDER_STATE, state);
     if (hr == S_OK && (state >= GFX_RS_COUNT || value == nullptr))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -698,7 +698,7 @@ HRESULT GfxDeviceBase::GetRenderState(GfxRenderStateType state, uint32_t* value)
 
 HRESULT GfxDeviceBase::SetTextureStageState(uint32_t stage, GfxTextureStageStateType type, uint32_t value)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_TEXTURE_STAGE_STATE);
+    HRESULT hr = OnCall(GFX_CALL_SET_TEXTURE_STAGE_STATE, stage, type, value);
     if (hr == S_OK && (stage >= GFX_MAX_STAGES || type >= GFX_TSS_COUNT))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -708,7 +708,7 @@ HRESULT GfxDeviceBase::SetTextureStageState(uint32_t stage, GfxTextureStageState
 
 HRESULT GfxDeviceBase::GetTextureStageState(uint32_t stage, GfxTextureStageStateType type, uint32_t* value)
 {
-    HRESULT hr = OnCall(GFX_CALL_GET_TEXTURE_STAGE_STATE);
+    HRESULT hr = OnCall(GFX_CALL_GET_TEXTURE_STAGE_STATE, stage, type);
     if (hr == S_OK && (stage >= GFX_MAX_STAGES || type >= GFX_TSS_COUNT || value == nullptr))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -718,7 +718,7 @@ HRESULT GfxDeviceBase::GetTextureStageState(uint32_t stage, GfxTextureStageState
 
 HRESULT GfxDeviceBase::SetSamplerState(uint32_t sampler, GfxSamplerStateType type, uint32_t value)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_SAMPLER_STATE);
+    HRESULT hr = OnCall(GFX_CALL_SET_SAMPLER_STATE, sampler, type, value);
     if (hr == S_OK && (sampler >= GFX_MAX_STAGES || type >= GFX_SAMP_COUNT))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -728,7 +728,7 @@ HRESULT GfxDeviceBase::SetSamplerState(uint32_t sampler, GfxSamplerStateType typ
 
 HRESULT GfxDeviceBase::GetSamplerState(uint32_t sampler, GfxSamplerStateType type, uint32_t* value)
 {
-    HRESULT hr = OnCall(GFX_CALL_GET_SAMPLER_STATE);
+    HRESULT hr = OnCall(GFX_CALL_GET_SAMPLER_STATE, sampler, type);
     if (hr == S_OK && (sampler >= GFX_MAX_STAGES || type >= GFX_SAMP_COUNT || value == nullptr))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -738,7 +738,7 @@ HRESULT GfxDeviceBase::GetSamplerState(uint32_t sampler, GfxSamplerStateType typ
 
 HRESULT GfxDeviceBase::SetTexture(uint32_t stage, GfxTexture* texture)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_TEXTURE);
+    HRESULT hr = OnCall(GFX_CALL_SET_TEXTURE, stage);
     if (hr == S_OK && (stage >= GFX_MAX_STAGES || (texture != nullptr && !Owns(texture))))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -748,7 +748,7 @@ HRESULT GfxDeviceBase::SetTexture(uint32_t stage, GfxTexture* texture)
 
 HRESULT GfxDeviceBase::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
-    HRESULT hr = OnCall(GFX_CALL_SET_STREAM_SOURCE);
+    HRESULT hr = OnCall(GFX_CALL_SET_STREAM_SOURCE, stream, offset, stride);
     if (hr == S_OK && (stream != 0 || (buffer != nullptr && !Owns(buffer))))
         hr = GFXERR_INVALIDCALL;
     if (hr == S_OK)
@@ -928,7 +928,7 @@ HRESULT GfxDeviceBase::CheckDrawable(const GfxDrawCall& call, GfxVertexLayout* l
 
 HRESULT GfxDeviceBase::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    HRESULT hr = OnCall(GFX_CALL_DRAW_PRIMITIVE);
+    HRESULT hr = OnCall(GFX_CALL_DRAW_PRIMITIVE, type, startVertex, primitiveCount);
     if (hr != S_OK || m_bLost)
         return Finish(GFX_CALL_DRAW_PRIMITIVE, hr);
     GfxDrawCall call{};
@@ -949,7 +949,7 @@ HRESULT GfxDeviceBase::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex
 HRESULT GfxDeviceBase::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
                                             uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
 {
-    HRESULT hr = OnCall(GFX_CALL_DRAW_INDEXED_PRIMITIVE);
+    HRESULT hr = OnCall(GFX_CALL_DRAW_INDEXED_PRIMITIVE, type, startIndex, primitiveCount);
     if (hr != S_OK || m_bLost)
         return Finish(GFX_CALL_DRAW_INDEXED_PRIMITIVE, hr);
     GfxDrawCall call{};
@@ -973,7 +973,7 @@ HRESULT GfxDeviceBase::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseV
 HRESULT GfxDeviceBase::Clear(uint32_t count, const GfxRect* rects, uint32_t flags, GfxColor color, float z,
                              uint32_t stencil)
 {
-    HRESULT hr = OnCall(GFX_CALL_CLEAR);
+    HRESULT hr = OnCall(GFX_CALL_CLEAR, flags, color, stencil);
     if (hr != S_OK || m_bLost)
         return Finish(GFX_CALL_CLEAR, hr);
     bool hasDepth = m_PresentParams.m_bEnableAutoDepthStencil;

@@ -162,8 +162,9 @@ protected:
     GfxDeviceBase(const GfxCaps& caps, const GfxPresentParameters& params);
     ~GfxDeviceBase() override;
 
-    // Called at the start of every call; a failure code makes the call fail with it.
-    virtual HRESULT OnCall(GfxCallKind kind);
+    // Called at the start of every call with up to three of its arguments (which ones:
+    // GfxCallRecord); a failure code makes the call fail with it.
+    virtual HRESULT OnCall(GfxCallKind kind, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0);
     // Called with the result of every call.
     virtual void OnCallDone(GfxCallKind kind, HRESULT result);
 

@@ -47,8 +47,11 @@ void RecordingDevice::FailCall(GfxCallKind kind, HRESULT code, uint32_t skip)
     m_vFailures.push_back({kind, code, skip});
 }
 
-HRESULT RecordingDevice::OnCall(GfxCallKind kind)
+HRESULT RecordingDevice::OnCall(GfxCallKind kind, uint32_t a0, uint32_t a1, uint32_t a2)
 {
+    m_uPendingArgs[0] = a0;
+    m_uPendingArgs[1] = a1;
+    m_uPendingArgs[2] = a2;
     for (size_t i = 0; i < m_vFailures.size(); ++i)
     {
         PendingFailure& failure = m_vFailures[i];
@@ -68,7 +71,8 @@ HRESULT RecordingDevice::OnCall(GfxCallKind kind)
 
 void RecordingDevice::OnCallDone(GfxCallKind kind, HRESULT result)
 {
-    m_vCalls.push_back({kind, result});
+    m_vCalls.push_back({kind, result, {m_uPendingArgs[0], m_uPendingArgs[1], m_uPendingArgs[2]}});
+    m_uPendingArgs[0] = m_uPendingArgs[1] = m_uPendingArgs[2] = 0;
 }
 
 uint32_t RecordingDevice::CallCount(GfxCallKind kind) const

@@ -8,10 +8,20 @@
 
 #include "platform/gfx/GfxDeviceBase.h"
 
+// One call: its kind, its result and up to three arguments, by kind:
+//   SET_RENDER_STATE (state, value), GET_RENDER_STATE (state),
+//   SET_TEXTURE_STAGE_STATE and SET_SAMPLER_STATE (stage, type, value), the GETs (stage, type),
+//   SET_TEXTURE (stage), SET_TRANSFORM and GET_TRANSFORM (type), SET_FVF (fvf),
+//   SET_*_SHADER_CONSTANT (start, count), SET_LIGHT (index), LIGHT_ENABLE (index, 0 or 1),
+//   SET_STREAM_SOURCE (stream, offset, stride), DRAW_PRIMITIVE (type, start vertex, primitives),
+//   DRAW_INDEXED_PRIMITIVE (type, start index, primitives), CLEAR (flags, colour, stencil),
+//   CREATE_VERTEX_BUFFER (length, usage, pool), CREATE_INDEX_BUFFER (length, format, pool),
+//   CREATE_TEXTURE (width, height, format); 0 for the others.
 struct GfxCallRecord
 {
     GfxCallKind m_Kind;
     HRESULT m_Result;
+    uint32_t m_uArgs[3];
 };
 
 struct GfxDrawRecord
@@ -63,7 +73,7 @@ private:
 
     RecordingDevice(const GfxPresentParameters& params, const GfxCaps& caps);
 
-    HRESULT OnCall(GfxCallKind kind) override;
+    HRESULT OnCall(GfxCallKind kind, uint32_t a0, uint32_t a1, uint32_t a2) override;
     void OnCallDone(GfxCallKind kind, HRESULT result) override;
     HRESULT DoReset(const GfxPresentParameters& params) override;
     HRESULT DoPresent() override;
@@ -75,6 +85,7 @@ private:
     std::vector<GfxCallRecord> m_vCalls;
     std::vector<GfxDrawRecord> m_vDraws;
     std::vector<GfxClearRecord> m_vClears;
+    uint32_t m_uPendingArgs[3] = {};
     uint32_t m_uPresents = 0;
     uint32_t m_uResets = 0;
 };

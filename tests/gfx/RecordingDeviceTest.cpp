@@ -2,6 +2,7 @@
 // device (the same bookkeeping stands under the OpenGL device).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gfx/RecordingDevice.h"
@@ -204,6 +205,18 @@ TEST_F(RecordingDeviceTest, DrawRecordsTheEffectiveStateOfEachDraw)
     EXPECT_TRUE(first.m_Layout.m_bHasNormal);
     EXPECT_EQ(m_pDevice->Draws()[1].m_State.m_uRenderState[GFX_RS_ALPHABLENDENABLE], 0u);
     EXPECT_EQ(m_pDevice->Draws()[1].m_Call.m_uStartVertex, 1u);
+
+    // The log keeps the order of the calls and their arguments.
+    const std::vector<GfxCallRecord>& calls = m_pDevice->Calls();
+    auto blendCall = std::find_if(calls.begin(), calls.end(), [](const GfxCallRecord& c) {
+        return c.m_Kind == GFX_CALL_SET_RENDER_STATE && c.m_uArgs[0] == GFX_RS_ALPHABLENDENABLE;
+    });
+    ASSERT_NE(blendCall, calls.end());
+    EXPECT_EQ(blendCall->m_uArgs[1], 1u);
+    EXPECT_EQ((blendCall + 1)->m_Kind, GFX_CALL_DRAW_PRIMITIVE);
+    EXPECT_EQ((blendCall + 1)->m_uArgs[0], GFX_PT_TRIANGLESTRIP);
+    EXPECT_EQ((blendCall + 1)->m_uArgs[2], 2u);
+    EXPECT_EQ((blendCall + 1)->m_Result, S_OK);
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
     vb->Release();
 }
