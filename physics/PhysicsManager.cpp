@@ -269,8 +269,11 @@ void PhysicsManager::Step()
     const float h = m_fDt;
     const int n = m_iMovingCount;
 
-    // Stage 1: slopes at the start of the step.
-    ComputeForces();
+    // Stage 1: slopes at the start of the step. Frozen spheres get no force, and the
+    // resting and over-platform flags and the torque that their floor contact writes
+    // are written again by stage 4; only a frozen sphere stacked on another needs its
+    // contact here, as the stacked-sphere exchange reads its force.
+    EvaluateForces(SKIP_UNSTACKED);
     for (int j = 0; j < n; ++j)
     {
         RigidBody* b = m_pMoving[j];
@@ -286,7 +289,9 @@ void PhysicsManager::Step()
     }
 
     // Stage 2: the midpoint velocity; the position stays where stage 1 put it.
-    ComputeForces();
+    // In stages 2 and 3 no frozen sphere needs its contact: the stacked-sphere
+    // exchange only lasts from stage 1, as the stage loops overwrite every spin.
+    EvaluateForces(SKIP_ALL);
     for (int j = 0; j < n; ++j)
     {
         RigidBody* b = m_pMoving[j];
@@ -297,7 +302,7 @@ void PhysicsManager::Step()
     }
 
     // Stage 3: the end of the step.
-    ComputeForces();
+    EvaluateForces(SKIP_ALL);
     for (int j = 0; j < n; ++j)
     {
         RigidBody* b = m_pMoving[j];
@@ -355,7 +360,7 @@ void PhysicsManager::Step()
     }
 }
 
-void PhysicsManager::ComputeForces()
+void PhysicsManager::EvaluateForces(FrozenSkip skip)
 {
     for (int j = 0; j < m_iMovingCount; ++j)
     {
@@ -368,7 +373,7 @@ void PhysicsManager::ComputeForces()
     ApplyGravity();
     ApplySprings();
     ApplyAttraction();
-    ResolvePlatformContacts();
+    ResolveContacts(skip);
     CoupleStackedSpheres();
 
     // Added after the contact terms: this evaluation's floor reaction and friction do
@@ -484,11 +489,14 @@ void PhysicsManager::ApplyAttraction()
     }
 }
 
-void PhysicsManager::ResolvePlatformContacts()
+void PhysicsManager::ResolveContacts(FrozenSkip skip)
 {
     for (int i = 0; i < m_iSphereCount; ++i)
     {
         SphereBody& s = m_pSpheres[i];
+        if (s.m_bFrozen && skip != SKIP_NONE &&
+            (skip == SKIP_ALL || s.m_iRestingOn < 0 || s.m_iRestingOn >= m_iSphereCount))
+            continue;
         int k = s.m_iPlatform;
         // A sphere whose platform does not exist has no floor to rest on.
         if (!PlatformExists(k))

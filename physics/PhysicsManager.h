@@ -40,12 +40,12 @@ public:
     void Step();
 
     // One force evaluation of the current state, and its terms.
-    void ComputeForces();
+    void ComputeForces() { EvaluateForces(SKIP_NONE); }
     void DrivePlatformSpin();
     void ApplyGravity();
     void ApplySprings();
     void ApplyAttraction();
-    void ResolvePlatformContacts();
+    void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE); }
     void ApplySpinFriction(int i, int k);
     void ApplySlidingFriction(int i, int k);
     bool ApplyStaticFriction(int i, int k);
@@ -79,6 +79,16 @@ public:
     Vec3 m_vInputForce[MAX_INPUT_SIDES] = {};  // per player, set before every step
 
 private:
+    // Which frozen spheres an evaluation may leave out of the floor contacts, because
+    // the step provably discards what their contacts compute (see Step).
+    enum FrozenSkip
+    {
+        SKIP_NONE,
+        SKIP_UNSTACKED,  // frozen spheres not stacked on another sphere
+        SKIP_ALL,        // every frozen sphere
+    };
+    void EvaluateForces(FrozenSkip skip);
+    void ResolveContacts(FrozenSkip skip);
     void AppendMoving(RigidBody* body);
     void ShiftTrail(int slot, const Vec3& newest);
     bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }

@@ -104,12 +104,24 @@ inline Matrix4 MatrixIdentity()
 }
 
 // A * B: a row vector times the result is transformed by A, then by B.
+// Row i of the product is a[i][0] * row 0 of b + ... + a[i][3] * row 3, summed left to
+// right. Four lanes at a time it is the same products and sums in the same order as
+// the element formula, so the result is bit for bit the scalar one, at a quarter of
+// the instructions.
 inline Matrix4 MatrixMultiply(const Matrix4& a, const Matrix4& b)
 {
+    typedef float Row __attribute__((vector_size(16)));
+    Row b0, b1, b2, b3;
+    __builtin_memcpy(&b0, b.m[0], sizeof b0);
+    __builtin_memcpy(&b1, b.m[1], sizeof b1);
+    __builtin_memcpy(&b2, b.m[2], sizeof b2);
+    __builtin_memcpy(&b3, b.m[3], sizeof b3);
     Matrix4 r;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    {
+        Row row = a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2 + a.m[i][3] * b3;
+        __builtin_memcpy(r.m[i], &row, sizeof row);
+    }
     return r;
 }
 
