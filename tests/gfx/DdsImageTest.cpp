@@ -240,3 +240,50 @@ TEST(TextureLoaderTest, CompressedTargetFormatIsNotOffered)
     EXPECT_EQ(texture, nullptr);
     EXPECT_EQ(device->Release(), 0u);
 }
+
+TEST(DdsImageTest, UncompressedImageIsRecognisedByItsMasks)
+{
+    std::vector<uint8_t> texels(16 + 4, 0x7F);
+    std::vector<uint8_t> dds = MakeDds(GFX_FMT_A8R8G8B8, 2, 2, 2, texels);
+    DdsImage image;
+    ASSERT_EQ(image.Parse(dds.data(), dds.size()), S_OK);
+    EXPECT_EQ(image.Format(), GFX_FMT_A8R8G8B8);
+    EXPECT_EQ(image.LevelBytes(0), 16u);
+    EXPECT_EQ(image.LevelBytes(1), 4u);
+    DdsPut32(dds, 104, 0);  // no alpha mask: the same layout without alpha
+    ASSERT_EQ(image.Parse(dds.data(), dds.size()), S_OK);
+    EXPECT_EQ(image.Format(), GFX_FMT_X8R8G8B8);
+}
+
+class ConversionTest : public ::testing::TestWithParam<GfxFormat>
+{
+};
+
+// Every fallback format of the two texture classes takes a red DXT1 image and gives red back.
+TEST_P(ConversionTest, ConvertedImageKeepsItsColourInTheFallbackFormat)
+{
+    std::vector<uint8_t> blocks;
+    for (int i = 0; i < 7; ++i)
+        PutDxt1Block(blocks, 0xF800, 0xF800, 0);
+    std::vector<uint8_t> dds = MakeDds(GFX_FMT_DXT1, 8, 8, 4, blocks);
+    RecordingDevice* device = RecordingDevice::Create(RecordingDevice::DefaultParameters());
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(TextureLoader::CreateFromDds(device, dds.data(), dds.size(), GetParam(), GFX_POOL_MANAGED, &texture),
+              S_OK);
+    GfxSurfaceDesc desc;
+    texture->GetLevelDesc(3, &desc);
+    EXPECT_EQ(desc.m_Format, GetParam());
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    uint32_t size = 0;
+    const uint8_t* bytes = device->TextureLevelBytes(texture, 0, &size);
+    std::vector<uint32_t> back(64);
+    ASSERT_TRUE(TextureCodec::DecodeToArgb(GetParam(), bytes, size, 8, 8, back.data()));
+    EXPECT_EQ(back[63] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(back[0] >> 24, 0xFFu);
+    texture->Release();
+    EXPECT_EQ(device->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallbacks, ConversionTest,
+                         ::testing::Values(GFX_FMT_A4R4G4B4, GFX_FMT_A8R8G8B8, GFX_FMT_A8R3G3B2, GFX_FMT_A1R5G5B5,
+                                           GFX_FMT_R8G8B8, GFX_FMT_R5G6B5, GFX_FMT_X8R8G8B8));

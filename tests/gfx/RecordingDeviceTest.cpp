@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"NoPrimitives", false, 0, 0, 2, GFXERR_INVALIDCALL}),
     [](const auto& info) { return std::string(info.param.m_pName); });
 
-TEST_F(RecordingDeviceTest, DrawOutsideAScenIsRefused)
+TEST_F(RecordingDeviceTest, DrawOutsideASceneIsRefused)
 {
     GfxVertexBuffer* vb = MakeQuadBuffer();
     m_pDevice->SetFVF(0x112);
