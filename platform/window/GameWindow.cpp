@@ -185,6 +185,8 @@ bool GameWindow::IsFullscreen() const
 
 void GameWindow::ClipCursor(bool clip) { SDL_SetWindowGrab(AsWindow(m_pWindow), clip ? SDL_TRUE : SDL_FALSE); }
 
+void GameWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
 bool GameWindow::MakeCurrent()
 {
     return SDL_GL_MakeCurrent(AsWindow(m_pWindow), static_cast<SDL_GLContext>(m_pContext)) == 0;

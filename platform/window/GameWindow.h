@@ -77,6 +77,8 @@ public:
     void Show();
     // Confines the mouse to the window (full screen) or frees it.
     void ClipCursor(bool clip);
+    // Shows or hides the mouse cursor over the window.
+    void ShowCursor(bool show);
 
     // GlContext.
     bool MakeCurrent() override;

@@ -850,3 +850,35 @@ TEST_F(GlSceneTest, BlendingAppliesOnTheShaderPath)
     vs->Release();
     ps->Release();
 }
+
+struct AddressCase
+{
+    const char* m_pName;
+    uint32_t m_uMode;
+    Rgb m_Right;  // what the right half of the quad samples with u running 0..2
+};
+
+class AddressModeTest : public GlSceneTest, public ::testing::WithParamInterface<AddressCase>
+{
+};
+
+TEST_P(AddressModeTest, CoordinatesPastTheEdgeFollowTheAddressMode)
+{
+    const AddressCase& c = GetParam();
+    GfxTexture* texture = MakeTexture(2, 1, {0xFFFF0000u, 0xFF0000FFu});
+    Begin();
+    m_pDevice->SetTexture(0, texture);
+    m_pDevice->SetSamplerState(0, GFX_SAMP_ADDRESSU, c.m_uMode);
+    ASSERT_EQ(DrawScreenQuad(0, 0, SIZE, SIZE, 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f, 2.0f, 1.0f), S_OK);
+    m_pDevice->SetTexture(0, nullptr);
+    End();
+    EXPECT_TRUE(NearRgb(Pixel(8, 32), {255, 0, 0}, 0));   // u = 0.25
+    EXPECT_TRUE(NearRgb(Pixel(40, 32), c.m_Right, 0));    // u = 1.25
+    texture->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, AddressModeTest,
+                         ::testing::Values(AddressCase{"Wrap", GFX_TADDRESS_WRAP, {255, 0, 0}},
+                                           AddressCase{"Clamp", GFX_TADDRESS_CLAMP, {0, 0, 255}},
+                                           AddressCase{"Mirror", GFX_TADDRESS_MIRROR, {0, 0, 255}}),
+                         [](const auto& info) { return std::string(info.param.m_pName); });
