@@ -303,6 +303,8 @@ GlDevice::~GlDevice()
 {
     m_pContext->MakeCurrent();
     glUseProgram(0);
+    if (m_pFrameFence != nullptr)
+        glDeleteSync(static_cast<GLsync>(m_pFrameFence));
     for (auto& entry : m_Textures)
         glDeleteTextures(1, &entry.second.m_uName);
     for (auto& entry : m_Buffers)
@@ -370,8 +372,15 @@ HRESULT GlDevice::DoPresent()
 {
     if (!m_pContext->HasWindow())
     {
-        // Nothing to show: wait for the frame instead, so a frame's time is its real cost.
-        glFinish();
+        // Nothing to show. Like a swap chain of two buffers, the frame is sent off and
+        // the one before it waited for, so one frame at most is in flight.
+        glFlush();
+        if (m_pFrameFence != nullptr)
+        {
+            glClientWaitSync(static_cast<GLsync>(m_pFrameFence), GL_SYNC_FLUSH_COMMANDS_BIT, 5000000000ull);
+            glDeleteSync(static_cast<GLsync>(m_pFrameFence));
+        }
+        m_pFrameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         return S_OK;
     }
     uint32_t width = 0, height = 0;

@@ -181,6 +181,7 @@ private:
     unsigned int m_uColorBuffer = 0;
     unsigned int m_uDepthBuffer = 0;
     unsigned int m_uWhiteTexture = 0;
+    void* m_pFrameFence = nullptr;  // the last offscreen frame presented
     std::unordered_map<const void*, TextureRecord> m_Textures;
     std::unordered_map<const void*, BufferRecord> m_Buffers;
     std::unordered_map<ProgramKey, ProgramRecord, ProgramKeyHash> m_Programs;
