@@ -35,10 +35,13 @@ void RigidBody::UpdateSphereInertia()
 
 void RigidBody::UpdateWorldMatrix()
 {
-    m_mWorld = MatrixRotationQuaternion(m_qOrient);
-    m_mScale = MatrixScaling(m_fRadius, m_fRadius, m_fRadius);
-    m_mWorld = m_mWorld * m_mScale;
-    m_mWorld.m[3][0] = m_vPos.x;
-    m_mWorld.m[3][1] = m_vPos.y;
-    m_mWorld.m[3][2] = m_vPos.z;
+    // Built in locals and stored once: reading back a matrix just stored element by
+    // element stalls on every row.
+    Matrix4 scale = MatrixScaling(m_fRadius, m_fRadius, m_fRadius);
+    Matrix4 world = MatrixRotationQuaternion(m_qOrient) * scale;
+    world.m[3][0] = m_vPos.x;
+    world.m[3][1] = m_vPos.y;
+    world.m[3][2] = m_vPos.z;
+    m_mScale = scale;
+    m_mWorld = world;
 }
