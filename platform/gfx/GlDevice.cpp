@@ -464,6 +464,8 @@ bool GlDevice::ReadStencil(std::vector<uint8_t>* values)
 
 void GlDevice::OnObjectDestroyed(const GfxUnknown* object)
 {
+    // The owner may let go of an object while another context is current.
+    m_pContext->MakeCurrent();
     // A later object may reuse the address or the OpenGL name: nothing cached is trusted.
     glUseProgram(0);
     Invalidate();
