@@ -6,7 +6,7 @@
 #include "platform/gfx/GfxTypes.h"
 
 // A missing file, as a result code.
-constexpr HRESULT GFX_E_FILENOTFOUND = MakeResult(0x80070002u);
+constexpr HRESULT GFX_E_FILENOTFOUND = GfxMakeResult(0x80070002u);
 
 class GfxResultText
 {

@@ -15,24 +15,24 @@
 // Result codes. Negative means failure.
 using HRESULT = int32_t;
 
-constexpr HRESULT MakeResult(uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT GfxMakeResult(uint32_t code) { return static_cast<HRESULT>(code); }
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = MakeResult(0x80004001u);
-constexpr HRESULT E_FAIL = MakeResult(0x80004005u);
-constexpr HRESULT E_OUTOFMEMORY = MakeResult(0x8007000Eu);
-constexpr HRESULT E_INVALIDARG = MakeResult(0x80070057u);
+constexpr HRESULT E_NOTIMPL = GfxMakeResult(0x80004001u);
+constexpr HRESULT E_FAIL = GfxMakeResult(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = GfxMakeResult(0x8007000Eu);
+constexpr HRESULT E_INVALIDARG = GfxMakeResult(0x80070057u);
 // The device was lost (for example the screen mode changed under it); only
 // TestCooperativeLevel, Reset and Release do anything useful until it is reset.
-constexpr HRESULT GFXERR_DEVICELOST = MakeResult(0x88760868u);
+constexpr HRESULT GFXERR_DEVICELOST = GfxMakeResult(0x88760868u);
 // The device can be reset now.
-constexpr HRESULT GFXERR_DEVICENOTRESET = MakeResult(0x88760869u);
-constexpr HRESULT GFXERR_NOTAVAILABLE = MakeResult(0x8876086Au);
-constexpr HRESULT GFXERR_INVALIDCALL = MakeResult(0x8876086Cu);
-constexpr HRESULT GFXERR_OUTOFVIDEOMEMORY = MakeResult(0x8876017Cu);
+constexpr HRESULT GFXERR_DEVICENOTRESET = GfxMakeResult(0x88760869u);
+constexpr HRESULT GFXERR_NOTAVAILABLE = GfxMakeResult(0x8876086Au);
+constexpr HRESULT GFXERR_INVALIDCALL = GfxMakeResult(0x8876086Cu);
+constexpr HRESULT GFXERR_OUTOFVIDEOMEMORY = GfxMakeResult(0x8876017Cu);
 // A DDS image whose header or data is damaged or cut short.
-constexpr HRESULT GFXERR_INVALIDDATA = MakeResult(0x88760B59u);
+constexpr HRESULT GFXERR_INVALIDDATA = GfxMakeResult(0x88760B59u);
 
 constexpr bool GfxSucceeded(HRESULT hr) { return hr >= 0; }
 constexpr bool GfxFailed(HRESULT hr) { return hr < 0; }

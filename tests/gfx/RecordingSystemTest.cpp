@@ -76,6 +76,6 @@ TEST(GfxResultTextTest, KnownCodesHaveNameAndDescriptionAndOthersSomeText)
     EXPECT_STREQ(GfxResultText::Description(GFXERR_INVALIDCALL), "Invalid call");
     EXPECT_EQ(static_cast<int32_t>(GFXERR_INVALIDCALL), -2005530516);
     EXPECT_STREQ(GfxResultText::Name(GFXERR_OUTOFVIDEOMEMORY), "GFXERR_OUTOFVIDEOMEMORY");
-    EXPECT_STREQ(GfxResultText::Name(MakeResult(0x82000005u)), "Unknown");
-    EXPECT_STREQ(GfxResultText::Description(MakeResult(0x82000005u)), "n/a");
+    EXPECT_STREQ(GfxResultText::Name(GfxMakeResult(0x82000005u)), "Unknown");
+    EXPECT_STREQ(GfxResultText::Description(GfxMakeResult(0x82000005u)), "n/a");
 }
