@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/gfx/GlDevice.h"
 
@@ -75,38 +76,48 @@ HRESULT GlSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, GfxAdapterIde
     return S_OK;
 }
 
+// The modes of one display format: SDL's list, and the desktop mode itself where a video
+// driver lists no modes of its own (a desktop can always keep its current mode).
+std::vector<GfxDisplayMode> GlSystem::ModesOf(uint32_t adapter, GfxFormat format)
+{
+    std::vector<GfxDisplayMode> modes;
+    int display = static_cast<int>(adapter);
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0 && DisplayFormat(mode.format) == format)
+            modes.push_back(ToMode(mode));
+    }
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(display, &desktop) == 0 && DisplayFormat(desktop.format) == format)
+    {
+        GfxDisplayMode d = ToMode(desktop);
+        bool listed = false;
+        for (const GfxDisplayMode& m : modes)
+            listed = listed || (m.m_uWidth == d.m_uWidth && m.m_uHeight == d.m_uHeight);
+        if (!listed)
+            modes.push_back(d);
+    }
+    return modes;
+}
+
 uint32_t GlSystem::GetAdapterModeCount(uint32_t adapter, GfxFormat format)
 {
     if (adapter >= GetAdapterCount())
         return 0;
-    int modes = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    uint32_t count = 0;
-    for (int i = 0; i < modes; ++i)
-    {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &mode) == 0 && DisplayFormat(mode.format) == format)
-            ++count;
-    }
-    return count;
+    return static_cast<uint32_t>(ModesOf(adapter, format).size());
 }
 
 HRESULT GlSystem::EnumAdapterModes(uint32_t adapter, GfxFormat format, uint32_t index, GfxDisplayMode* out)
 {
     if (adapter >= GetAdapterCount() || out == nullptr)
         return GFXERR_INVALIDCALL;
-    int modes = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    for (int i = 0; i < modes; ++i)
-    {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &mode) != 0 || DisplayFormat(mode.format) != format)
-            continue;
-        if (index-- == 0)
-        {
-            *out = ToMode(mode);
-            return S_OK;
-        }
-    }
-    return GFXERR_INVALIDCALL;
+    std::vector<GfxDisplayMode> modes = ModesOf(adapter, format);
+    if (index >= modes.size())
+        return GFXERR_INVALIDCALL;
+    *out = modes[index];
+    return S_OK;
 }
 
 HRESULT GlSystem::GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode* out)

@@ -4,6 +4,8 @@
 // CreateDevice). Devices are GlDevices on the game window.
 #pragma once
 
+#include <vector>
+
 #include "platform/gfx/GfxSystem.h"
 
 class GlSystem final : public GfxSystem
@@ -39,6 +41,7 @@ private:
     GlSystem() = default;
     ~GlSystem() override = default;
     bool HasType(uint32_t adapter, GfxDeviceType type);
+    static std::vector<GfxDisplayMode> ModesOf(uint32_t adapter, GfxFormat format);
 
     uint32_t m_uRefs = 1;
 };
