@@ -1,5 +1,6 @@
 #include "physics/PhysicsManager.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "match/MatchGlobals.h"
@@ -594,10 +595,19 @@ void PhysicsManager::ApplySlidingFriction(int i, int k)
     slide -= n * Vec3Dot(slide, n);
 
     float m = SLIDE_FRICTION_FACTOR * m_fGravity;
-    float len = Vec3Length(slide);
+    // One root serves the length and the direction; the direction is Vec3Normalize's,
+    // zero for a slide too short to have one.
+    float lenSq = Vec3LengthSq(slide);
+    float len = std::sqrt(lenSq);
     if (len < m * h * SLIDE_CONTACT_FACTOR)
         m = len / (SLIDE_CONTACT_FACTOR * h);
-    Vec3 f = Vec3Normalize(slide) * -m;
+    Vec3 dir = {0.0f, 0.0f, 0.0f};
+    if (lenSq > FLT_MIN)
+    {
+        float inv = 1.0f / len;
+        dir = {slide.x * inv, slide.y * inv, slide.z * inv};
+    }
+    Vec3 f = dir * -m;
 
     if (p.m_vSpin.y > PLATFORM_SPIN_LIMIT)
     {
