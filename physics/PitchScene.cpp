@@ -1,5 +1,6 @@
 #include "physics/PitchScene.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 
@@ -115,14 +116,28 @@ void PitchScene::RefreshPlatforms()
         p.m_mWorld.m[3][0] = p.m_vPos.x;
         p.m_mWorld.m[3][1] = p.m_vPos.y;
         p.m_mWorld.m[3][2] = p.m_vPos.z;
-        Matrix4 inv;
-        // A singular world matrix keeps the planes of the last refresh.
-        bool bInverse = MatrixInverse(&inv, nullptr, p.m_mWorld);
-        Matrix4 invT = MatrixTranspose(inv);
-        for (int f = 0; f < p.m_iFaceCount && f < PLATFORM_FACES; ++f)
+        int faces = p.m_iFaceCount < 0 ? 0 : (p.m_iFaceCount < PLATFORM_FACES ? p.m_iFaceCount : PLATFORM_FACES);
+        PlaneCache& cache = m_PlatformPlanes[i];
+        if (!cache.m_bValid || std::memcmp(&cache.m_mWorld, &p.m_mWorld, sizeof(Matrix4)) != 0 ||
+            std::memcmp(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces) != 0)
         {
-            if (bInverse)
-                p.m_WorldPlanes[f] = PlaneTransform(p.m_LocalPlanes[f], invT);
+            Matrix4 inv;
+            cache.m_bInvertible = MatrixInverse(&inv, nullptr, p.m_mWorld);
+            if (cache.m_bInvertible)
+            {
+                Matrix4 invT = MatrixTranspose(inv);
+                for (int f = 0; f < faces; ++f)
+                    cache.m_World[f] = PlaneTransform(p.m_LocalPlanes[f], invT);
+            }
+            cache.m_mWorld = p.m_mWorld;
+            std::memcpy(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces);
+            cache.m_bValid = true;
+        }
+        for (int f = 0; f < faces; ++f)
+        {
+            // A singular world matrix keeps the planes of the last refresh.
+            if (cache.m_bInvertible)
+                p.m_WorldPlanes[f] = cache.m_World[f];
             p.m_fWallFlash[f] -= w.m_fDt;
             p.m_fMouthFlash[f] -= w.m_fDt;
         }

@@ -58,4 +58,18 @@ public:
 
     PhysicsManager* m_pPhysics;
     Collision m_Collision;
+
+private:
+    // A platform's world planes follow from its world matrix and local planes alone;
+    // while neither changes (the pitch never moves) the last planes serve again
+    // without another matrix inverse.
+    struct PlaneCache
+    {
+        bool m_bValid = false;
+        bool m_bInvertible = false;
+        Matrix4 m_mWorld = {};
+        Plane m_Local[PLATFORM_FACES] = {};
+        Plane m_World[PLATFORM_FACES] = {};
+    };
+    PlaneCache m_PlatformPlanes[MAX_PLATFORMS];
 };
