@@ -2,7 +2,7 @@
 //
 //   train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]
 //                [--workers W] [--out FILE] [--work DIR] [--start TABLE]
-//                [--save-full FILE]
+//                [--save-full FILE] [--evaluate-incomplete 1]
 //
 // Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
 // networks (side 2) against the study's state machine (or C such chains side by side,
@@ -14,7 +14,8 @@
 // game's structure. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
 // learning agent starting from the trained table with it starting from the same
 // structure with every value 0: both mean goal differences and the 95 % interval of
-// their difference.
+// their difference. With --evaluate-incomplete 1 that comparison is also made, for the
+// record, when listed states are missing and no table is written.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,24 @@ void Usage()
 {
     std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]\n"
                          "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n"
-                         "                    [--save-full FILE]\n");
+                         "                    [--save-full FILE] [--evaluate-incomplete 1]\n");
+}
+// The learning agent from the table against it from the same structure with every value
+// 0, on the same seeds against the state machine.
+void Compare(QTableTrainer& trainer, const std::string& table, unsigned int evalSeed, int evalMatches, int workers,
+             const char* what)
+{
+    std::vector<unsigned int> seeds;
+    for (int i = 0; i < evalMatches; ++i)
+        seeds.push_back(evalSeed + (unsigned int)i);
+    const std::vector<MatchResult> withTrained = trainer.PlaySeeds(table, seeds, workers);
+    const std::vector<MatchResult> withZeros = trainer.PlaySeeds(InitialTableLayout::Zeroed(table), seeds, workers);
+    const PairedComparison c = PairedComparison::Of(withTrained, withZeros);
+    std::printf("comparison over %d seeds %u..%u against the state machine:\n", c.m_iCount, evalSeed,
+                evalSeed + (unsigned int)(evalMatches - 1));
+    std::printf("  mean goal difference from %s %.3f, from zeros %.3f\n", what, c.m_dMeanA, c.m_dMeanB);
+    std::printf("  paired difference %.3f, 95%% interval [%.3f, %.3f]: %s\n", c.m_dMeanDiff, c.m_dLow, c.m_dHigh,
+                c.m_dLow > 0.0 ? "above zero" : "NOT above zero");
 }
 } // namespace
 
@@ -53,6 +71,7 @@ int main(int argc, char** argv)
     int evalMatches = 200;
     int workers = 8;
     int chains = 1;
+    bool evaluateIncomplete = false;
     std::string outPath = "initial.txt";
     std::string workDir = "/tmp";
     std::string startText;
@@ -74,6 +93,8 @@ int main(int argc, char** argv)
             evalSeed = (unsigned int)std::strtoul(value, nullptr, 10);
         else if (std::strcmp(arg, "--eval-matches") == 0)
             evalMatches = std::atoi(value);
+        else if (std::strcmp(arg, "--evaluate-incomplete") == 0)
+            evaluateIncomplete = std::atoi(value) != 0;
         else if (std::strcmp(arg, "--chains") == 0)
             chains = std::atoi(value);
         else if (std::strcmp(arg, "--workers") == 0)
@@ -126,6 +147,10 @@ int main(int argc, char** argv)
         for (const QState& s : missing)
             std::fprintf(stderr, " (%d %d %d %d %d %d)", s.dim1, s.dim2, s.dim3, s.dim4, s.dim5, s.dim6);
         std::fprintf(stderr, "\n");
+        // No table is written. What the states that were visited are worth can still be
+        // measured, for the record.
+        if (evaluateIncomplete && evalMatches > 0)
+            Compare(trainer, reduced, evalSeed, evalMatches, workers, "the incomplete table (not written)");
         return 1;
     }
 
@@ -151,18 +176,6 @@ int main(int argc, char** argv)
     }
 
     if (evalMatches > 0)
-    {
-        std::vector<unsigned int> seeds;
-        for (int i = 0; i < evalMatches; ++i)
-            seeds.push_back(evalSeed + (unsigned int)i);
-        const std::vector<MatchResult> withTrained = trainer.PlaySeeds(reduced, seeds, workers);
-        const std::vector<MatchResult> withZeros = trainer.PlaySeeds(InitialTableLayout::Zeroed(reduced), seeds, workers);
-        const PairedComparison c = PairedComparison::Of(withTrained, withZeros);
-        std::printf("comparison over %d seeds %u..%u against the state machine:\n", c.m_iCount, evalSeed,
-                    evalSeed + (unsigned int)(evalMatches - 1));
-        std::printf("  mean goal difference from the trained table %.3f, from zeros %.3f\n", c.m_dMeanA, c.m_dMeanB);
-        std::printf("  paired difference %.3f, 95%% interval [%.3f, %.3f]: %s\n", c.m_dMeanDiff, c.m_dLow, c.m_dHigh,
-                    c.m_dLow > 0.0 ? "above zero" : "NOT above zero");
-    }
+        Compare(trainer, reduced, evalSeed, evalMatches, workers, "the trained table");
     return 0;
 }
