@@ -16,9 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-// The game's controllers echo to the standard output while they are built before main:
-// the stream must be initialised first, which this program's own unit guarantees.
-#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
