@@ -96,8 +96,15 @@ TEST(CommittedQTableTest, InitialTableHasTheListedStatesFlagsAndQuotedLines)
                 EXPECT_EQ(values[a], "0.000000000000000") << "action " << a;
             }
         }
+        // A listed state that training never reached stands as an untrained entry:
+        // every value 0 and visit count 0. Every other count is a real, positive one.
         const long long count = std::stoll(m[9]);
-        EXPECT_GE(count, 1);
+        EXPECT_GE(count, 0);
+        if (count == 0)
+        {
+            for (int a = 0; a < 10; ++a)
+                EXPECT_EQ(values[a], "0.000000000000000") << "action " << a;
+        }
         visits += count;
     }
     EXPECT_GT(visits, 0);

@@ -134,6 +134,33 @@ TEST(InitialTableLayoutTest, ReductionReportsListedStatesTrainingNeverVisited)
     EXPECT_EQ(missing[0], unvisited);
 }
 
+TEST(InitialTableLayoutTest, UnreachedStatesCanStandAsUntrainedEntries)
+{
+    QLambdaTable trained = TrainedLookingTable();
+    const QState unvisited(5, 1, 0, 2, 0, 0);
+    trained.m_vecVisitCounts[unvisited.Index()] = 0;
+
+    // Left out by default, so the text is short of the structure.
+    std::vector<QState> missing;
+    EXPECT_EQ(trainingtest::Lines(InitialTableLayout::Reduce(trained, &missing)).size(), 78u);
+
+    // Or written with every value 0 and its real count 0; the rest is untouched.
+    missing.clear();
+    const std::string text = InitialTableLayout::Reduce(trained, &missing, true);
+    ASSERT_EQ(missing.size(), 1u);
+    QLambdaTable back = NewTable();
+    back.ReadFromString(text);
+    EXPECT_EQ(back.m_iEncountered, 79);
+    EXPECT_EQ(back.m_iEncounteredActions, 321);
+    EXPECT_EQ(back.ToString(), text);
+    EXPECT_EQ(back.GetVisitCount(unvisited), 0);
+    for (int a = 0; a < 10; ++a)
+    {
+        EXPECT_EQ(back.GetValue(unvisited, a), 0.0) << a;
+        EXPECT_EQ(back.IsAllowed(unvisited, a), InitialTableLayout::IsAllowed(5, a)) << a;
+    }
+}
+
 TEST(InitialTableLayoutTest, ZeroedTableKeepsTheStructureAndCounts)
 {
     QLambdaTable trained = TrainedLookingTable();

@@ -77,7 +77,7 @@ void InitialTableLayout::ApplyAllowedFlags(QTable& table)
                 table.DisallowActionInSituation(a, d1);
 }
 
-std::string InitialTableLayout::Reduce(QTable& trained, std::vector<QState>* missing)
+std::string InitialTableLayout::Reduce(QTable& trained, std::vector<QState>* missing, bool untrainedUnreached)
 {
     const int n = trained.GetActionCount();
     std::ostringstream text;
@@ -97,24 +97,26 @@ std::string InitialTableLayout::Reduce(QTable& trained, std::vector<QState>* mis
             continue;
         }
         const int slot = s.Index();
-        if (!trained.IsVisited(s) || trained.m_vecVisitCounts[slot] <= 0)
+        const bool reached = trained.IsVisited(s) && trained.m_vecVisitCounts[slot] > 0;
+        if (!reached)
         {
             if (missing != nullptr)
                 missing->push_back(s);
-            continue;
+            if (!untrainedUnreached)
+                continue;
         }
         text << s.dim1 << ' ' << s.dim2 << ' ' << s.dim3 << ' ' << s.dim4 << ' ' << s.dim5 << ' ' << s.dim6 << ": ";
         char buffer[64];
         for (int a = 0; a < n; ++a)
         {
-            const double v = IsAllowed(s.dim1, a) ? trained.m_vecEntries[slot][a].m_dValue : 0.0;
+            const double v = reached && IsAllowed(s.dim1, a) ? trained.m_vecEntries[slot][a].m_dValue : 0.0;
             std::snprintf(buffer, sizeof buffer, "%.17g ", v);
             text << buffer;
         }
         text << "( ";
         for (int a = 0; a < n; ++a)
             text << (IsAllowed(s.dim1, a) ? 1 : 0) << ' ';
-        text << ") " << trained.m_vecVisitCounts[slot] << "\n";
+        text << ") " << (reached ? trained.m_vecVisitCounts[slot] : 0) << "\n";
     }
     // Through the game's own reader and writer, so the text is exactly what they make.
     QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, n);

@@ -34,9 +34,11 @@ public:
     // The initial-table text from a trained table: exactly the listed states, each with
     // its trained values (0 where disallowed), the allowed flags and its real visit
     // count, the first and last lines as quoted; written by the game's own writer.
-    // Fills missing with the listed states the table never visited (the text is then
-    // not to be used).
-    static std::string Reduce(QTable& trained, std::vector<QState>* missing);
+    // Fills missing with the listed states the table never visited. Those are left out
+    // (the text is then not to be used), or, with untrainedUnreached, written as untrained
+    // entries: every value 0, as the agent holds any state it has not learnt, and the
+    // real visit count 0.
+    static std::string Reduce(QTable& trained, std::vector<QState>* missing, bool untrainedUnreached = false);
     // The same structure with every value 0 (the comparison's baseline).
     static std::string Zeroed(const std::string& text);
 };

@@ -2,7 +2,7 @@
 //
 //   train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]
 //                [--workers W] [--out FILE] [--work DIR] [--start TABLE]
-//                [--save-full FILE] [--evaluate-incomplete 1]
+//                [--save-full FILE] [--evaluate-incomplete 1] [--unreached-untrained 1]
 //
 // Plays a chain of M headless matches (seeds S, S+1, ...) of the learning agent with the
 // networks (side 2) against the study's state machine (or C such chains side by side,
@@ -15,7 +15,9 @@
 // learning agent starting from the trained table with it starting from the same
 // structure with every value 0: both mean goal differences and the 95 % interval of
 // their difference. With --evaluate-incomplete 1 that comparison is also made, for the
-// record, when listed states are missing and no table is written.
+// record, when listed states are missing and no table is written. With
+// --unreached-untrained 1 a listed state that training never reached is written as an
+// untrained entry (every value 0, visit count 0) instead, and the table is written.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +41,7 @@ void Usage()
 {
     std::fprintf(stderr, "usage: train_qtable [--seed S] [--matches M] [--chains C] [--eval-seed E] [--eval-matches N]\n"
                          "                    [--workers W] [--out FILE] [--work DIR] [--start TABLE]\n"
-                         "                    [--save-full FILE] [--evaluate-incomplete 1]\n");
+                         "                    [--save-full FILE] [--evaluate-incomplete 1] [--unreached-untrained 1]\n");
 }
 // The learning agent from the table against it from the same structure with every value
 // 0, on the same seeds against the state machine.
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
     int workers = 8;
     int chains = 1;
     bool evaluateIncomplete = false;
+    bool untrainedUnreached = false;
     std::string outPath = "initial.txt";
     std::string workDir = "/tmp";
     std::string startText;
@@ -92,6 +95,8 @@ int main(int argc, char** argv)
             evalMatches = std::atoi(value);
         else if (std::strcmp(arg, "--evaluate-incomplete") == 0)
             evaluateIncomplete = std::atoi(value) != 0;
+        else if (std::strcmp(arg, "--unreached-untrained") == 0)
+            untrainedUnreached = std::atoi(value) != 0;
         else if (std::strcmp(arg, "--chains") == 0)
             chains = std::atoi(value);
         else if (std::strcmp(arg, "--workers") == 0)
@@ -137,13 +142,17 @@ int main(int argc, char** argv)
     if (!fullPath.empty())
         full.Write(fullPath);
     std::vector<QState> missing;
-    const std::string reduced = InitialTableLayout::Reduce(full, &missing);
+    const std::string reduced = InitialTableLayout::Reduce(full, &missing, untrainedUnreached);
     if (!missing.empty())
     {
-        std::fprintf(stderr, "%zu listed states were never visited; train longer:", missing.size());
+        std::fprintf(stderr, "%zu listed states were never visited%s:", missing.size(),
+                     untrainedUnreached ? "; written as untrained entries (values 0, count 0)" : "; train longer");
         for (const QState& s : missing)
             std::fprintf(stderr, " (%d %d %d %d %d %d)", s.dim1, s.dim2, s.dim3, s.dim4, s.dim5, s.dim6);
         std::fprintf(stderr, "\n");
+    }
+    if (!missing.empty() && !untrainedUnreached)
+    {
         // No table is written. What the states that were visited are worth can still be
         // measured, for the record.
         if (evaluateIncomplete && evalMatches > 0)
