@@ -1,5 +1,6 @@
 // The football match: set-up, the agent step with its rewards and kicks, the rules.
 #include "match/Dravik.h"
+#include "match/GameLaunchRecord.h"
 
 #include <cmath>
 #include <cstdio>
@@ -65,6 +66,8 @@ constexpr float NEW_BALL_HEIGHT = -5.0f;  // the ball in play is replaced below 
 constexpr float NEW_BALL_SCALE = 0.0024414808f;  // single-precision 80/32767
 constexpr float NEW_BALL_HALF = 40.0f;
 constexpr float KICK_AGE_IDLE = -10.0f;
+// The statistics branch saves side 1's table once this many application seconds passed.
+constexpr float TABLE_SAVE_SECONDS = 2.0f;
 
 // Rewards of the agent step.
 constexpr int REWARD_OPPONENT_SCORED = -10;
@@ -741,8 +744,13 @@ void FootballMatch::LogStatisticsAndSaveTable()
     }
     // The periodic save reads the application's clock through the launch record; a
     // match without one (headless, tests) has no clock to save by.
-    if (m_pLaunch == nullptr)
+    if (m_pLaunch == nullptr || m_pLaunch->m_pfnGetAppTime == nullptr)
         return;
+    if (m_pLaunch->m_pfnGetAppTime() - m_fLastTableSave > TABLE_SAVE_SECONDS)
+    {
+        learner->SaveTable(QPlayer::TABLE_FILE_NAME);
+        m_fLastTableSave = m_pLaunch->m_pfnGetAppTime();
+    }
 }
 
 void FootballMatch::RecordActiveOutcome(int code) { m_Collector.RecordOutcome(m_iActiveBall, code); }

@@ -17,6 +17,7 @@
 #include "agents/LineUpPlayer.h"
 #include "agents/QPlayer.h"
 #include "agents/RandomPlayer.h"
+#include "match/GameLaunchRecord.h"
 
 using namespace matchtest;
 
@@ -278,6 +279,46 @@ TEST_F(DrillTest, StatisticsLineOfALearningAgentOnSideOne)
     EXPECT_FALSE(match.m_StatWindows[0].m_bReady);
     // No launch record, no clock: no table is saved.
     EXPECT_EQ(ReadAll(m_strPrefix + "QTable.txt"), "");
+}
+
+namespace
+{
+float s_fAppTime = 0.0f;
+float ScriptedAppTime() { return s_fAppTime; }
+}  // namespace
+
+// With a launch record the learning agent's table is saved once more than two
+// application seconds have passed since the last save, and the clock is read again.
+TEST_F(DrillTest, LearningAgentTableIsSavedEveryTwoApplicationSeconds)
+{
+    g_PlayerCategory[0] = CATEGORY_BLUE;
+    g_AgentKind[0] = Qn;
+    g_AgentKind[1] = FSM3;
+    GameLaunchRecord launch;
+    launch.m_pfnGetAppTime = ScriptedAppTime;
+    s_fAppTime = 0.0f;
+    m_pMatch.reset();
+    m_pMatch = std::make_unique<FootballMatch>(&m_World, &launch, m_strPrefix.c_str());
+    m_pMatch->Start();
+    const std::string table = m_strPrefix + "QTable.txt";
+
+    s_fAppTime = 2.0f;  // not more than two seconds yet
+    m_pMatch->Advance(0.01f);
+    EXPECT_EQ(ReadAll(table), "");
+
+    s_fAppTime = 2.5f;
+    m_pMatch->Advance(0.01f);
+    const std::string first = ReadAll(table);
+    EXPECT_NE(first.find("0 0 0 0 0 0: "), std::string::npos);
+    std::remove(table.c_str());
+
+    s_fAppTime = 4.0f;  // 1.5 s after that save
+    m_pMatch->Advance(0.01f);
+    EXPECT_EQ(ReadAll(table), "");
+    s_fAppTime = 4.6f;
+    m_pMatch->Advance(0.01f);
+    EXPECT_FALSE(ReadAll(table).empty());
+    std::remove(table.c_str());
 }
 
 TEST_F(DrillTest, LineUpPutsTheTargetOnTheEndLine)
