@@ -11,6 +11,7 @@
 #include "match/MatchSettings.h"
 #include "physics/Collision.h"
 #include "physics/PhysicsManager.h"
+#include "physics/WorldRefresh.h"
 
 // lo + r (hi - lo) / 32767 in single precision, r one draw of the generator.
 float RandomFloat(float lo, float hi);
@@ -95,16 +96,5 @@ protected:
     static constexpr int MAX_SPOT_TRIES = 1000;
 
 private:
-    // The planes follow from the world matrix alone; a body that has not moved since the
-    // last refresh keeps them without another matrix inverse (the pitch never moves).
-    struct PlaneCache
-    {
-        bool m_bValid = false;
-        Matrix4 m_mWorld = {};
-        Plane m_Local[PLATFORM_FACES] = {};
-        Plane m_World[PLATFORM_FACES] = {};
-        bool m_bInvertible = false;
-    };
-    PlaneCache m_PlatformPlanes[MAX_PLATFORMS];
-    PlaneCache m_CylinderPlanes[MAX_CYLINDERS];
+    WorldRefresh m_Refresh;
 };

@@ -105,77 +105,9 @@ void PitchScene::Start()
     RefreshStaticBodies();
 }
 
-void PitchScene::RefreshPlatforms()
-{
-    PhysicsManager& w = *m_pPhysics;
-    for (int i = 0; i < w.m_iPlatformCount; ++i)
-    {
-        Platform& p = w.m_Platforms[i];
-        p.m_mScale = MatrixScaling(p.m_vSize.x, p.m_vSize.y, p.m_vSize.z);
-        p.m_mWorld = MatrixRotationQuaternion(p.m_qOrient);
-        p.m_mWorld.m[3][0] = p.m_vPos.x;
-        p.m_mWorld.m[3][1] = p.m_vPos.y;
-        p.m_mWorld.m[3][2] = p.m_vPos.z;
-        int faces = p.m_iFaceCount < 0 ? 0 : (p.m_iFaceCount < PLATFORM_FACES ? p.m_iFaceCount : PLATFORM_FACES);
-        PlaneCache& cache = m_PlatformPlanes[i];
-        if (!cache.m_bValid || std::memcmp(&cache.m_mWorld, &p.m_mWorld, sizeof(Matrix4)) != 0 ||
-            std::memcmp(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces) != 0)
-        {
-            Matrix4 inv;
-            cache.m_bInvertible = MatrixInverse(&inv, nullptr, p.m_mWorld);
-            if (cache.m_bInvertible)
-            {
-                Matrix4 invT = MatrixTranspose(inv);
-                for (int f = 0; f < faces; ++f)
-                    cache.m_World[f] = PlaneTransform(p.m_LocalPlanes[f], invT);
-            }
-            cache.m_mWorld = p.m_mWorld;
-            std::memcpy(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces);
-            cache.m_bValid = true;
-        }
-        for (int f = 0; f < faces; ++f)
-        {
-            // A singular world matrix keeps the planes of the last refresh.
-            if (cache.m_bInvertible)
-                p.m_WorldPlanes[f] = cache.m_World[f];
-            p.m_fWallFlash[f] -= w.m_fDt;
-            p.m_fMouthFlash[f] -= w.m_fDt;
-        }
-        const Plane& floor = p.m_WorldPlanes[FACE_FLOOR];
-        p.m_vFloorNormal = {floor.a, floor.b, floor.c};
-    }
-}
+void PitchScene::RefreshPlatforms() { m_Refresh.RefreshPlatforms(*m_pPhysics); }
 
-void PitchScene::RefreshStaticBodies()
-{
-    PhysicsManager& w = *m_pPhysics;
-    for (int i = 0; i < w.m_iCylinderCount; ++i)
-    {
-        Cylinder& c = w.m_Cylinders[i];
-        c.m_Fades[0].Step();
-        c.m_Fades[1].Step();
-        c.m_mWorld = MatrixRotationY(-std::numbers::pi_v<float> / 2.0f) * MatrixRotationQuaternion(c.m_qOrient);
-        c.m_mWorld.m[3][0] = c.m_vPos.x;
-        c.m_mWorld.m[3][1] = c.m_vPos.y;
-        c.m_mWorld.m[3][2] = c.m_vPos.z;
-        Matrix4 inv;
-        if (MatrixInverse(&inv, nullptr, c.m_mWorld))
-        {
-            c.m_BasePlane = PlaneTransform({0.0f, 1.0f, 0.0f, 0.0f}, MatrixTranspose(inv));
-            c.m_vAxis = {c.m_BasePlane.a, c.m_BasePlane.b, c.m_BasePlane.c};
-        }
-    }
-    for (int i = 0; i < w.m_iArcWallCount; ++i)
-    {
-        const Vec3& p = w.m_ArcWalls[i].m_vPos;
-        w.m_ArcWalls[i].m_mWorld = MatrixTranslation(p.x, p.y, p.z);
-    }
-    for (int i = 0; i < w.m_iBoxCount; ++i)
-    {
-        const Vec3& p = w.m_Boxes[i].m_vPos;
-        w.m_Boxes[i].m_mWorld = MatrixTranslation(p.x, p.y, p.z);
-    }
-}
+void PitchScene::RefreshStaticBodies() { m_Refresh.RefreshStaticBodies(*m_pPhysics); }
 
 void PitchScene::Step()
 {

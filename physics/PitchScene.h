@@ -6,6 +6,7 @@
 
 #include "physics/Collision.h"
 #include "physics/PhysicsManager.h"
+#include "physics/WorldRefresh.h"
 
 class PitchScene
 {
@@ -60,16 +61,5 @@ public:
     Collision m_Collision;
 
 private:
-    // A platform's world planes follow from its world matrix and local planes alone;
-    // while neither changes (the pitch never moves) the last planes serve again
-    // without another matrix inverse.
-    struct PlaneCache
-    {
-        bool m_bValid = false;
-        bool m_bInvertible = false;
-        Matrix4 m_mWorld = {};
-        Plane m_Local[PLATFORM_FACES] = {};
-        Plane m_World[PLATFORM_FACES] = {};
-    };
-    PlaneCache m_PlatformPlanes[MAX_PLATFORMS];
+    WorldRefresh m_Refresh;
 };
