@@ -33,6 +33,20 @@ std::string ReadAll(int fd)
     }
     return data;
 }
+
+void WriteAll(int fd, const std::string& data)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0)
+    {
+        const ssize_t put = write(fd, p, left);
+        if (put <= 0)
+            break;
+        p += put;
+        left -= (size_t)put;
+    }
+}
 } // namespace
 
 QTableTrainer::QTableTrainer(const std::string& fileDir) : m_strFileDir(fileDir) {}
@@ -175,16 +189,7 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
                 out += "R " + std::to_string(r.m_uSeed) + " " + std::to_string(r.m_iLearnerScore) + " " +
                        std::to_string(r.m_iOpponentScore) + "\n";
             out += "T\n" + table;
-            const char* p = out.data();
-            size_t left = out.size();
-            while (left > 0)
-            {
-                const ssize_t put = write(fds[1], p, left);
-                if (put <= 0)
-                    break;
-                p += put;
-                left -= (size_t)put;
-            }
+            WriteAll(fds[1], out);
             close(fds[1]);
             _exit(0);
         }
@@ -259,16 +264,7 @@ std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, 
                 out += std::to_string(i) + " " + std::to_string(r.m_iLearnerScore) + " " +
                        std::to_string(r.m_iOpponentScore) + "\n";
             }
-            const char* p = out.data();
-            size_t left = out.size();
-            while (left > 0)
-            {
-                const ssize_t put = write(fds[1], p, left);
-                if (put <= 0)
-                    break;
-                p += put;
-                left -= (size_t)put;
-            }
+            WriteAll(fds[1], out);
             close(fds[1]);
             _exit(0);
         }
