@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/PitchScene.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "match/Camera.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/Collision.h"
 #include "physics/PhysicsManager.h"
 #include "physics/WorldRefresh.h"

@@ -2,7 +2,7 @@
 // in which colour, and the field constants that the match publishes at every start.
 #pragma once
 
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 
 enum AgentKind
 {
@@ -57,8 +57,6 @@ inline float g_fPitchWidth = 1.0f;
 // Per field zone 0..3: x extent from the end line, z width.
 inline float g_ZoneBounds[4][2] = {};
 
-// Sphere index of the ball in play; the physics trail follows it.
-inline int g_iActiveBall = 0;
 
 // Publishes R, L and W and the zone bounds. The factors are the single-precision
 // constants nearest 1/12, 10/47, ... and each product is stored as a float, so the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/DebugLines.h"
 #include "platform/crt/Assert.h"
 

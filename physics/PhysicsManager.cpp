@@ -3,8 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/DebugLines.h"
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"

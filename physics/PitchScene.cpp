@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <numbers>
 
-#include "match/MatchGlobals.h"
+#include "physics/MatchSettings.h"
 
 PitchScene::PitchScene(PhysicsManager* pPhysics) : m_pPhysics(pPhysics), m_Collision(pPhysics) {}
 

@@ -9,7 +9,7 @@
 #include "learning/LearningTestSupport.h"
 #include "match/Dravik.h"
 #include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/PhysicsManager.h"
 #include "platform/crt/Random.h"
 

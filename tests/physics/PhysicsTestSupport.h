@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/PhysicsManager.h"
 #include "platform/crt/Assert.h"
 

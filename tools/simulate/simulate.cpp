@@ -15,7 +15,7 @@
 
 #include "match/Dravik.h"
 #include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/PhysicsManager.h"
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"

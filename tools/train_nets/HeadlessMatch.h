@@ -11,7 +11,7 @@
 #include "match/Dravik.h"
 #include "match/DataCollector.h"
 #include "match/MatchGlobals.h"
-#include "match/MatchSettings.h"
+#include "physics/MatchSettings.h"
 #include "physics/PhysicsManager.h"
 #include "platform/crt/Random.h"
 

@@ -2,7 +2,7 @@
 // game being played, published through g_pMatchSettings.
 #pragma once
 
-#include "match/ControllerState.h"
+#include "physics/ControllerState.h"
 
 constexpr int MODE_FOOTBALL = 2;
 
@@ -19,3 +19,6 @@ struct MatchSettings
 
 // Set by the game object at every match start; borrowed by everyone else.
 inline MatchSettings* g_pMatchSettings = nullptr;
+
+// Sphere index of the ball in play; the match sets it, the physics trail follows it.
+inline int g_iActiveBall = 0;
