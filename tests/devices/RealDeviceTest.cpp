@@ -80,6 +80,9 @@ TEST(RealDeviceTest, CatalogueOfTheDisplayHasTheDesktopModeAndAWindowedCombinati
 
     const DeviceEntry* hal = CatalogEntryAt<DeviceEntry>(adapter->m_pDeviceEntries.get(), 0);
     EXPECT_EQ(hal->m_DeviceType, GFX_DEVTYPE_HAL);
+    EXPECT_TRUE(hal->m_Caps.m_uDevCaps & GFX_DEVCAPS_HWTRANSFORMANDLIGHT);
+    EXPECT_EQ(hal->m_Caps.m_uVertexProcessingCaps & (GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS),
+              GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS);
     bool windowed = false;
     for (uint32_t i = 0; i < hal->m_pFormatCombos->Count(); ++i)
     {
