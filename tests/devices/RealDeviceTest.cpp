@@ -139,6 +139,23 @@ TEST(RealDeviceTest, DeviceOpensDrawsResetsAfterAResizeAndReleasesCompletely)
               0xC06020u);
     EXPECT_EQ(width, 400u);
 
+    // Alt+Enter and back on the same adapter and type: two resets, the window returns to
+    // where it was.
+    WindowRect before = app.m_rcWindowArea;
+    ASSERT_EQ(app.SwitchWindowMode(), S_OK);
+    EXPECT_TRUE(window->IsFullscreen());
+    EXPECT_EQ(app.m_BackBufferDesc.m_uWidth, app.m_DeviceSettings.m_Fullscreen.m_DisplayMode.m_uWidth);
+    EXPECT_EQ(ClearPresentAndRead(app.m_pDevice, 0xFF20C060u, "device_fullscreen.png", &width, &height) & 0xFFFFFFu,
+              0x20C060u);
+    ASSERT_EQ(app.SwitchWindowMode(), S_OK);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(app.TakeLog(), "suspend ready suspend ready");
+    EXPECT_EQ(app.m_BackBufferDesc.m_uWidth, 400u);
+    WindowRect after = {};
+    window->GetWindowArea(&after);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(after.Height(), before.Height());
+
     app.ReleaseDevice();
     EXPECT_EQ(app.m_pDevice, nullptr);
     EXPECT_TRUE(app.m_Boxes.m_vShown.empty()) << "no leak report: the device went to 0 references";
