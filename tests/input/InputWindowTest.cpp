@@ -129,6 +129,56 @@ TEST(InputWindowTest, TypedKeysMoveAndKickBothSides)
     input.ShutdownInput();
 }
 
+// A virtual controller of SDL's: its sticks and first button reach both sides through
+// the window's controller messages, and pulling it out leaves nothing held.
+TEST(InputWindowTest, AControllersSticksAndButtonReachTheSidesUntilItIsPulledOut)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    std::unique_ptr<GameWindow> window = GameWindow::Create("Dravik", 320, 180);
+    if (!window)
+        GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    if (index < 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+    }
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    TempFolder config;
+    ScopedConfigHome home(config.Path());
+    ControllerState controllers[4] = {};
+    GameInput input(controllers, MakePlatformInputFactory(nullptr), nullptr);
+    ASSERT_EQ(input.InitInput(window.get(), 0), S_OK);
+    InputDeviceSlot* slots = nullptr;
+    int count = 0;
+    ASSERT_EQ(input.GetInputMapper()->ListDevices(&slots, &count), S_OK);
+    ASSERT_EQ(count, 2) << "the keyboard and the controller";
+    ASSERT_TRUE(Focus("Dravik"));
+    Pump(*window, input, 200);
+
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);    // left stick right
+    SDL_JoystickSetVirtualAxis(stick, 3, -32768);   // right stick up: player 2 in
+    SDL_JoystickSetVirtualButton(stick, 0, 1);      // A
+    Pump(*window, input, 200);
+    input.ReadInput(input.GetMergedInput());
+    EXPECT_FLOAT_EQ(controllers[0].m_fStickX, 1.0f);
+    EXPECT_EQ(controllers[0].m_iKickButton, 255);
+    EXPECT_FLOAT_EQ(controllers[1].m_fStickZ, 1.0f);
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    Pump(*window, input, 200);
+    input.ReadInput(input.GetMergedInput());
+    EXPECT_FLOAT_EQ(controllers[0].m_fStickX, 0.0f);
+    EXPECT_EQ(controllers[0].m_iKickButton, 0);
+    EXPECT_FLOAT_EQ(controllers[1].m_fStickZ, 0.0f);
+    input.ShutdownInput();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 void SaveFrame(ImGuiInputConfigView& view, const std::string& name)
 {
     std::vector<uint32_t> pixels;
