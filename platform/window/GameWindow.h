@@ -1,7 +1,7 @@
 // The game's window: an SDL window with an OpenGL compatibility-profile context that a
 // GlDevice draws through, and the window's events turned into the few messages the
-// application framework handles (close, paint, size, activation, keys, and the two
-// accelerator commands). Only this folder and platform/gfx see SDL.
+// application framework handles (close, paint, size, activation, keys, the two
+// accelerator commands, and game controllers' axes, buttons and arrivals). Only this folder and platform/gfx see SDL.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,12 @@ enum WindowMessageType
     WINDOW_MSG_KEYDOWN,     // m_iKey, m_bRepeat, m_bAlt
     WINDOW_MSG_KEYUP,
     WINDOW_MSG_COMMAND,     // an accelerator: m_uCommand
+    // Game controllers (m_iDevice: SDL's instance id; m_bRawJoystick: from the plain
+    // joystick interface, which a mapped controller also reports through).
+    WINDOW_MSG_CONTROLLER_AXIS,     // m_iControl: axis, m_iValue -32768..32767
+    WINDOW_MSG_CONTROLLER_BUTTON,   // m_iControl: button, m_iValue 1 down, 0 up
+    WINDOW_MSG_CONTROLLER_ADDED,    // m_iDevice: SDL's device index
+    WINDOW_MSG_CONTROLLER_REMOVED,
 };
 
 // The accelerator table of the window: Alt+Enter switches between window and full
@@ -49,6 +55,10 @@ struct WindowMessage
     bool m_bRepeat;
     bool m_bAlt;
     uint32_t m_uCommand;
+    int m_iDevice;
+    int m_iControl;
+    int m_iValue;
+    bool m_bRawJoystick;
 };
 
 class GameWindow final : public GlContext, public DeviceWindow
