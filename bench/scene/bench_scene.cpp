@@ -51,9 +51,8 @@ void BM_MatchFrame(benchmark::State& state)
     const uint32_t version = state.range(0) == 0 ? GfxShaderVersion(1, 1) : GfxShaderVersion(2, 0);
     {
         CapsOverrideDevice device(gl, version, version);
-        g_AgentKind[1] = FSM3;
-        g_PlayerCategory[1] = CATEGORY_YELLOW;
         SceneRig rig;
+        rig.SetOpponent(FSM3, CATEGORY_YELLOW);
         if (!rig.Start(&device, WIDTH, HEIGHT, SceneRig::DefaultColours(), TEXTURE_SIZE))
         {
             state.SkipWithError("game object did not start");
@@ -81,8 +80,6 @@ void BM_MatchFrame(benchmark::State& state)
         state.counters["fps"] = drawSeconds > 0.0 ? frames / drawSeconds : 0.0;
         state.counters["update_us"] = frames > 0.0 ? updateSeconds / frames * 1e6 : 0.0;
         rig.Stop();
-        g_AgentKind[1] = NO_AI;
-        g_PlayerCategory[1] = CATEGORY_GREEN;
     }
     gl->Release();
 }
