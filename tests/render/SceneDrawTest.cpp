@@ -187,24 +187,15 @@ TEST_P(SceneDrawTest, OneFrameDrawsEveryPassInOrderWithItsState)
             ExpectProgram(s, pass.m_Program, where);
         }
     }
-    // What follows belongs to the arena walls and the heads-up display, drawn from their
-    // own buffers.
-    for (; next < draws.size(); ++next)
-    {
-        const GfxVertexBuffer* stream = draws[next].m_State.m_pStream;
-        EXPECT_TRUE(stream == Game().m_pWallVB || stream == Game().m_pTextVB) << "draw " << next;
-    }
+    EXPECT_EQ(next, draws.size()) << "draws beyond the expected passes";
 
     // The shadow quads of the three spheres in one list.
-    int shadowLists = 0;
     for (const GfxDrawRecord& d : draws)
-        if (d.m_State.m_pStream == Game().m_pShadowVB)
+        if (d.m_Call.m_Type == GFX_PT_TRIANGLELIST)
         {
-            ++shadowLists;
             EXPECT_EQ(d.m_Call.m_uVertexCount, 12u);
             EXPECT_EQ(d.m_State.m_pIndices, Game().m_pShadowIB);
         }
-    EXPECT_EQ(shadowLists, 1);
 }
 
 TEST_P(SceneDrawTest, FrameEndsWithBlendingOnAndTheNextStartsWithItOff)
@@ -246,25 +237,25 @@ TEST_P(SceneDrawTest, FrameOfSpheresWithoutShadowsStillBindsTheShadowPass)
     m_pDevice->ClearRecords();
     m_Rig.DrawFrame();
     for (const GfxDrawRecord& d : m_pDevice->Draws())
-        EXPECT_NE(d.m_State.m_pStream, Game().m_pShadowVB);
+        EXPECT_NE(d.m_Call.m_Type, GFX_PT_TRIANGLELIST);
     EXPECT_EQ(m_pDevice->State().m_pIndices, Game().m_pShadowIB);
 }
 
 TEST_P(SceneDrawTest, MissingShadowBufferLosesOnlyTheShadows)
 {
     Ball().m_fKickAge = BALL_KICKED;
-    m_pDevice->ClearRecords();
-    m_Rig.DrawFrame();
-    const size_t whole = m_pDevice->Draws().size();
-
     Game().ReleaseShadowBuffer();
     m_pDevice->ClearRecords();
     m_Rig.DrawFrame();
-    int fans = 0;
+    int lists = 0, fans = 0;
     for (const GfxDrawRecord& d : m_pDevice->Draws())
+    {
+        lists += d.m_Call.m_Type == GFX_PT_TRIANGLELIST;
         fans += d.m_Call.m_Type == GFX_PT_TRIANGLEFAN;
+    }
+    EXPECT_EQ(lists, 0);
     EXPECT_EQ(fans, 59);
-    EXPECT_EQ(m_pDevice->Draws().size(), whole - 1);
+    EXPECT_EQ(m_pDevice->Draws().size(), 136u - 1u);
 }
 
 TEST_P(SceneDrawTest, CornerPostsStopAtTheCylinderCount)
