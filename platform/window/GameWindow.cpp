@@ -36,6 +36,8 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int cli
                                           clientHeight, flags);
     if (window == nullptr)
         return nullptr;
+    // A smaller client area leaves no room for a sensible back buffer.
+    SDL_SetWindowMinimumSize(window, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
     {
@@ -158,6 +160,10 @@ void GameWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(AsWindow(m_pW
 void GameWindow::GetPosition(int* x, int* y) const { SDL_GetWindowPosition(AsWindow(m_pWindow), x, y); }
 void GameWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(AsWindow(m_pWindow), width, height); }
 void GameWindow::GetClientSize(int* width, int* height) const { SDL_GetWindowSize(AsWindow(m_pWindow), width, height); }
+void GameWindow::GetMinimumSize(int* width, int* height) const
+{
+    SDL_GetWindowMinimumSize(AsWindow(m_pWindow), width, height);
+}
 void GameWindow::Show() { SDL_ShowWindow(AsWindow(m_pWindow)); }
 
 bool GameWindow::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)

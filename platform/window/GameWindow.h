@@ -53,6 +53,10 @@ struct WindowMessage
 class GameWindow final : public GlContext
 {
 public:
+    // The smallest client area a user can drag the window to.
+    static constexpr int MIN_CLIENT_WIDTH = 100;
+    static constexpr int MIN_CLIENT_HEIGHT = 100;
+
     // A hidden window is still a real window with a context (for tests under a virtual
     // display). Null when there is no display or no compatibility-profile context.
     static std::unique_ptr<GameWindow> Create(const std::string& title, int clientWidth, int clientHeight,
@@ -71,6 +75,7 @@ public:
     void GetPosition(int* x, int* y) const;
     void SetClientSize(int width, int height);
     void GetClientSize(int* width, int* height) const;
+    void GetMinimumSize(int* width, int* height) const;
     // Full screen at the given mode (0 x 0: the desktop's), or back to the window.
     bool SetFullscreen(bool fullscreen, int width = 0, int height = 0, int refreshRate = 0);
     bool IsFullscreen() const;
