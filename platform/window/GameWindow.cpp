@@ -189,6 +189,32 @@ bool GameWindow::IsFullscreen() const
     return (SDL_GetWindowFlags(AsWindow(m_pWindow)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
+void GameWindow::GetWindowArea(WindowRect* area) const
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(AsWindow(m_pWindow), &x, &y);
+    SDL_GetWindowSize(AsWindow(m_pWindow), &w, &h);
+    *area = {x, y, x + w, y + h};
+}
+
+void GameWindow::GetClientArea(WindowRect* area) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(AsWindow(m_pWindow), &w, &h);
+    *area = {0, 0, w, h};
+}
+
+void GameWindow::PlaceWindow(const WindowRect& area)
+{
+    SDL_Window* window = AsWindow(m_pWindow);
+    SDL_SetWindowPosition(window, area.m_iLeft, area.m_iTop);
+    if (area.Width() > 0 && area.Height() > 0)
+        SDL_SetWindowSize(window, area.Width(), area.Height());
+    SDL_ShowWindow(window);
+}
+
+bool GameWindow::IsMinimized() const { return (SDL_GetWindowFlags(AsWindow(m_pWindow)) & SDL_WINDOW_MINIMIZED) != 0; }
+
 void GameWindow::ClipCursor(bool clip) { SDL_SetWindowGrab(AsWindow(m_pWindow), clip ? SDL_TRUE : SDL_FALSE); }
 
 void GameWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

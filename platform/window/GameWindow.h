@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/gfx/GlContext.h"
+#include "platform/window/DeviceWindow.h"
 
 enum WindowMessageType
 {
@@ -50,7 +51,7 @@ struct WindowMessage
     uint32_t m_uCommand;
 };
 
-class GameWindow final : public GlContext
+class GameWindow final : public GlContext, public DeviceWindow
 {
 public:
     // The smallest client area a user can drag the window to.
@@ -76,14 +77,18 @@ public:
     void SetClientSize(int width, int height);
     void GetClientSize(int* width, int* height) const;
     void GetMinimumSize(int* width, int* height) const;
-    // Full screen at the given mode (0 x 0: the desktop's), or back to the window.
-    bool SetFullscreen(bool fullscreen, int width = 0, int height = 0, int refreshRate = 0);
     bool IsFullscreen() const;
     void Show();
-    // Confines the mouse to the window (full screen) or frees it.
-    void ClipCursor(bool clip);
     // Shows or hides the mouse cursor over the window.
     void ShowCursor(bool show);
+
+    // DeviceWindow.
+    GlContext* DeviceContext() override { return this; }
+    bool SetFullscreen(bool fullscreen, int width = 0, int height = 0, int refreshRate = 0) override;
+    void GetWindowArea(WindowRect* area) const override;
+    void GetClientArea(WindowRect* area) const override;
+    void PlaceWindow(const WindowRect& area) override;
+    void ClipCursor(bool clip) override;
 
     // GlContext.
     bool MakeCurrent() override;
@@ -92,6 +97,7 @@ public:
     bool HasWindow() const override { return true; }
     void GetDrawableSize(uint32_t* width, uint32_t* height) const override;
     bool IsSoftware() const override { return m_bSoftware; }
+    bool IsMinimized() const override;
 
 private:
     GameWindow() = default;
