@@ -360,6 +360,7 @@ HRESULT GfxDeviceBase::GetDeviceCaps(GfxCaps* caps)
 HRESULT GfxDeviceBase::TestCooperativeLevel()
 {
     HRESULT hr = OnCall(GFX_CALL_TEST_COOPERATIVE_LEVEL);
+    UpdateLostState();
     if (hr == S_OK && m_bLost)
         hr = m_bCanReset ? GFXERR_DEVICENOTRESET : GFXERR_DEVICELOST;
     return Finish(GFX_CALL_TEST_COOPERATIVE_LEVEL, hr);
@@ -370,6 +371,7 @@ HRESULT GfxDeviceBase::Reset(const GfxPresentParameters* params)
     HRESULT hr = OnCall(GFX_CALL_RESET);
     if (hr != S_OK)
         return Finish(GFX_CALL_RESET, hr);
+    UpdateLostState();
     if (params == nullptr || params->m_uBackBufferWidth == 0 || params->m_uBackBufferHeight == 0)
         return Finish(GFX_CALL_RESET, GFXERR_INVALIDCALL);
     // Default-pool objects do not survive a reset, so their owners must let go first.
@@ -393,6 +395,7 @@ HRESULT GfxDeviceBase::Reset(const GfxPresentParameters* params)
 HRESULT GfxDeviceBase::Present()
 {
     HRESULT hr = OnCall(GFX_CALL_PRESENT);
+    UpdateLostState();
     if (hr == S_OK)
     {
         if (m_bLost)

@@ -179,6 +179,10 @@ protected:
 
     // Marks the device lost (canReset: TestCooperativeLevel reports that Reset will work).
     void SetLostState(bool lost, bool canReset);
+    bool IsLost() const { return m_bLost; }
+    // Called before TestCooperativeLevel and Present look at the lost state, so a device
+    // can follow what happened to its window.
+    virtual void UpdateLostState() {}
     // Releases the device's own hold on everything bound; called before the device dies.
     void UnbindAll();
 

@@ -39,6 +39,9 @@ GfxCaps GfxFormatRules::DeviceCaps(uint32_t adapter, GfxDeviceType type)
     caps.m_uAdapterOrdinal = adapter;
     caps.m_uDevCaps = GFX_DEVCAPS_HWTRANSFORMANDLIGHT;
     caps.m_uPresentationIntervals = GFX_PRESENT_INTERVAL_IMMEDIATE | GFX_PRESENT_INTERVAL_ONE;
+    // Fixed-function lighting runs in the driver for both types, so hardware vertex
+    // processing can light the scene.
+    caps.m_uVertexProcessingCaps = GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS;
     caps.m_uVertexShaderVersion = GfxShaderVersion(2, 0);
     caps.m_uPixelShaderVersion = GfxShaderVersion(2, 0);
     caps.m_uMaxVertexShaderConst = GFX_VS_CONSTANT_COUNT;

@@ -400,6 +400,9 @@ enum GfxDeviceType : uint32_t
 constexpr uint32_t GFX_DEVCAPS_HWTRANSFORMANDLIGHT = 0x00010000;
 constexpr uint32_t GFX_DEVCAPS_PUREDEVICE = 0x00100000;
 constexpr uint32_t GFX_PMISCCAPS_NULLREFERENCE = 0x00001000;
+// Vertex-processing capability bits: the fixed-function lights the device can compute.
+constexpr uint32_t GFX_VTXPCAPS_DIRECTIONALLIGHTS = 0x00000008;
+constexpr uint32_t GFX_VTXPCAPS_POSITIONALLIGHTS = 0x00000010;
 
 // Present intervals.
 constexpr uint32_t GFX_PRESENT_INTERVAL_DEFAULT = 0x00000000;
@@ -416,6 +419,7 @@ struct GfxCaps
     uint32_t m_uDevCaps;
     uint32_t m_uPrimitiveMiscCaps;
     uint32_t m_uPresentationIntervals;
+    uint32_t m_uVertexProcessingCaps;
     uint32_t m_uVertexShaderVersion;
     uint32_t m_uPixelShaderVersion;
     uint32_t m_uMaxVertexShaderConst;

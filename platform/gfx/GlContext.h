@@ -20,4 +20,6 @@ public:
     virtual void GetDrawableSize(uint32_t* width, uint32_t* height) const = 0;
     // The context runs on the software rasterizer.
     virtual bool IsSoftware() const = 0;
+    // The window is minimised: a full-screen device on it is lost until it is restored.
+    virtual bool IsMinimized() const { return false; }
 };

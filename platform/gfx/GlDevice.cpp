@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/GfxSystem.h"
 #include "platform/gfx/TextureCodec.h"
 
 namespace
@@ -234,17 +235,10 @@ GlDevice* GlDevice::Create(GlContext* context, const GfxPresentParameters& param
         hr = GFXERR_NOTAVAILABLE;
     else
     {
-        GfxCaps caps{};
-        caps.m_DeviceType = type;
-        caps.m_uDevCaps = GFX_DEVCAPS_HWTRANSFORMANDLIGHT;
-        caps.m_uPresentationIntervals = GFX_PRESENT_INTERVAL_IMMEDIATE | GFX_PRESENT_INTERVAL_ONE;
-        caps.m_uVertexShaderVersion = GfxShaderVersion(2, 0);
-        caps.m_uPixelShaderVersion = GfxShaderVersion(2, 0);
-        caps.m_uMaxVertexShaderConst = GFX_VS_CONSTANT_COUNT;
+        GfxCaps caps = GfxFormatRules::DeviceCaps(0, type);
         GLint maxSize = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
         caps.m_uMaxTextureWidth = caps.m_uMaxTextureHeight = maxSize > 16384 ? 16384u : static_cast<uint32_t>(maxSize);
-        caps.m_uMaxActiveLights = GFX_MAX_LIGHTS;
         device = new GlDevice(context, caps, params, options);
         hr = device->Initialise();
         if (GfxFailed(hr))
@@ -394,6 +388,16 @@ HRESULT GlDevice::DoPresent()
     m_pContext->SwapBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, m_uFrameBuffer);
     return S_OK;
+}
+
+// A full-screen device loses the screen while its window is minimised, as a full-screen
+// swap chain does; once the window is back, Reset can restore it.
+void GlDevice::UpdateLostState()
+{
+    if (!m_PresentParams.m_bWindowed && m_pContext->IsMinimized())
+        SetLostState(true, false);
+    else if (IsLost())
+        SetLostState(true, true);
 }
 
 void GlDevice::Finish()

@@ -113,6 +113,7 @@ private:
 
     HRESULT DoReset(const GfxPresentParameters& params) override;
     HRESULT DoPresent() override;
+    void UpdateLostState() override;
     void DoClear(uint32_t flags, GfxColor color, float z, uint32_t stencil) override;
     void DoDraw(const GfxDrawCall& call, const GfxVertexLayout& layout) override;
     HRESULT DoCheckShader(bool vertex, const char* source) override;

@@ -1,6 +1,8 @@
 // The recording device: bookkeeping of GfxDeviceBase plus logs and injected failures.
 #include "platform/gfx/RecordingDevice.h"
 
+#include "platform/gfx/GfxSystem.h"
+
 RecordingDevice* RecordingDevice::Create(const GfxPresentParameters& params, const GfxCaps& caps)
 {
     return new RecordingDevice(params, caps);
@@ -11,22 +13,7 @@ RecordingDevice::RecordingDevice(const GfxPresentParameters& params, const GfxCa
 {
 }
 
-GfxCaps RecordingDevice::DefaultCaps()
-{
-    GfxCaps caps{};
-    caps.m_DeviceType = GFX_DEVTYPE_HAL;
-    caps.m_uDevCaps = GFX_DEVCAPS_HWTRANSFORMANDLIGHT;
-    caps.m_uPresentationIntervals = GFX_PRESENT_INTERVAL_IMMEDIATE | GFX_PRESENT_INTERVAL_ONE;
-    caps.m_uVertexShaderVersion = GfxShaderVersion(2, 0);
-    caps.m_uPixelShaderVersion = GfxShaderVersion(2, 0);
-    caps.m_uMaxVertexShaderConst = GFX_VS_CONSTANT_COUNT;
-    caps.m_uMaxTextureWidth = 16384;
-    caps.m_uMaxTextureHeight = 16384;
-    caps.m_uMaxActiveLights = GFX_MAX_LIGHTS;
-    caps.m_uMaxTextureBlendStages = GFX_MAX_STAGES;
-    caps.m_uMaxSimultaneousTextures = GFX_MAX_STAGES;
-    return caps;
-}
+GfxCaps RecordingDevice::DefaultCaps() { return GfxFormatRules::DeviceCaps(0, GFX_DEVTYPE_HAL); }
 
 GfxPresentParameters RecordingDevice::DefaultParameters()
 {

@@ -58,6 +58,12 @@ const RecordingAdapter* RecordingSystem::AdapterWithType(uint32_t adapter, GfxDe
     return nullptr;
 }
 
+bool RecordingSystem::OffersDepthFormat(const RecordingAdapter& adapter, GfxFormat format)
+{
+    return std::find(adapter.m_vDepthFormats.begin(), adapter.m_vDepthFormats.end(), format) !=
+           adapter.m_vDepthFormats.end();
+}
+
 HRESULT RecordingSystem::GetAdapterIdentifier(uint32_t adapter, uint32_t, GfxAdapterIdentifier* identifier)
 {
     if (adapter >= m_vAdapters.size() || identifier == nullptr)
@@ -107,8 +113,14 @@ HRESULT RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode*
 HRESULT RecordingSystem::CheckDeviceType(uint32_t adapter, GfxDeviceType type, GfxFormat displayFormat,
                                          GfxFormat backBufferFormat, bool)
 {
-    if (AdapterWithType(adapter, type) == nullptr)
+    const RecordingAdapter* a = AdapterWithType(adapter, type);
+    if (a == nullptr)
         return GFXERR_NOTAVAILABLE;
+    for (const RecordingFormatPair& pair : a->m_vRefusedFormatPairs)
+    {
+        if (pair.m_DisplayFormat == displayFormat && pair.m_BackBufferFormat == backBufferFormat)
+            return GFXERR_NOTAVAILABLE;
+    }
     return GfxFormatRules::IsDisplayFormat(displayFormat) && GfxFormatRules::IsBackBufferFormat(backBufferFormat)
                ? S_OK
                : GFXERR_NOTAVAILABLE;
@@ -124,23 +136,42 @@ HRESULT RecordingSystem::CheckDeviceFormat(uint32_t adapter, GfxDeviceType type,
         std::find(a->m_vMissingTextureFormats.begin(), a->m_vMissingTextureFormats.end(), format) !=
             a->m_vMissingTextureFormats.end())
         return GFXERR_NOTAVAILABLE;
+    if (usage & GFX_USAGE_DEPTHSTENCIL)
+        return resourceType == GFX_RTYPE_SURFACE && OffersDepthFormat(*a, format) ? S_OK : GFXERR_NOTAVAILABLE;
     return GfxFormatRules::CheckFormat(usage, resourceType, format);
 }
 
 HRESULT RecordingSystem::CheckDepthStencilMatch(uint32_t adapter, GfxDeviceType type, GfxFormat, GfxFormat,
                                                 GfxFormat depthStencilFormat)
 {
-    if (AdapterWithType(adapter, type) == nullptr)
+    const RecordingAdapter* a = AdapterWithType(adapter, type);
+    if (a == nullptr)
         return GFXERR_NOTAVAILABLE;
-    return GfxFormatRules::IsDepthStencilFormat(depthStencilFormat) ? S_OK : GFXERR_NOTAVAILABLE;
+    return OffersDepthFormat(*a, depthStencilFormat) ? S_OK : GFXERR_NOTAVAILABLE;
 }
 
-HRESULT RecordingSystem::CheckDeviceMultiSampleType(uint32_t adapter, GfxDeviceType type, GfxFormat, bool,
-                                                    uint32_t multiSampleType, uint32_t* qualityLevels)
+HRESULT RecordingSystem::CheckDeviceMultiSampleType(uint32_t adapter, GfxDeviceType type, GfxFormat surfaceFormat,
+                                                    bool, uint32_t multiSampleType, uint32_t* qualityLevels)
 {
     if (qualityLevels != nullptr)
         *qualityLevels = 0;
-    if (AdapterWithType(adapter, type) == nullptr || multiSampleType != GFX_MULTISAMPLE_NONE)
+    const RecordingAdapter* a = AdapterWithType(adapter, type);
+    if (a == nullptr)
+        return GFXERR_NOTAVAILABLE;
+    bool listed = false;
+    for (const RecordingMultisample& entry : a->m_vMultisamples)
+    {
+        if (entry.m_Format != surfaceFormat)
+            continue;
+        listed = true;
+        if (entry.m_uType == multiSampleType)
+        {
+            if (qualityLevels != nullptr)
+                *qualityLevels = entry.m_uQualities;
+            return S_OK;
+        }
+    }
+    if (listed || multiSampleType != GFX_MULTISAMPLE_NONE)
         return GFXERR_NOTAVAILABLE;
     if (qualityLevels != nullptr)
         *qualityLevels = 1;
@@ -150,7 +181,7 @@ HRESULT RecordingSystem::CheckDeviceMultiSampleType(uint32_t adapter, GfxDeviceT
 HRESULT RecordingSystem::GetDeviceCaps(uint32_t adapter, GfxDeviceType type, GfxCaps* caps)
 {
     const RecordingAdapter* a = AdapterWithType(adapter, type);
-    if (a == nullptr || caps == nullptr)
+    if (a == nullptr || caps == nullptr || (type == GFX_DEVTYPE_HAL ? a->m_bHalCapsFail : a->m_bRefCapsFail))
         return GFXERR_NOTAVAILABLE;
     *caps = type == GFX_DEVTYPE_HAL ? a->m_HalCaps : a->m_RefCaps;
     caps->m_uAdapterOrdinal = adapter;

@@ -9,6 +9,19 @@
 #include "platform/gfx/GfxSystem.h"
 #include "platform/gfx/RecordingDevice.h"
 
+struct RecordingFormatPair
+{
+    GfxFormat m_DisplayFormat;
+    GfxFormat m_BackBufferFormat;
+};
+
+struct RecordingMultisample
+{
+    GfxFormat m_Format;
+    uint32_t m_uType;
+    uint32_t m_uQualities;
+};
+
 struct RecordingAdapter
 {
     std::string m_sDescription;
@@ -20,6 +33,16 @@ struct RecordingAdapter
     GfxCaps m_RefCaps;
     // Texture formats CheckDeviceFormat denies on this adapter (to try the fallbacks).
     std::vector<GfxFormat> m_vMissingTextureFormats;
+    // (display format, back-buffer format) pairs CheckDeviceType refuses, windowed or not.
+    std::vector<RecordingFormatPair> m_vRefusedFormatPairs;
+    // Multisample types a surface format takes, with their quality counts. A format
+    // without an entry takes type 0 only, with one quality level.
+    std::vector<RecordingMultisample> m_vMultisamples;
+    // Depth/stencil formats the adapter offers, for every back buffer.
+    std::vector<GfxFormat> m_vDepthFormats = {GFX_FMT_D24S8, GFX_FMT_D24X8, GFX_FMT_D16};
+    // GetDeviceCaps of that type fails (as for a device type that is not installed).
+    bool m_bHalCapsFail = false;
+    bool m_bRefCapsFail = false;
 };
 
 class RecordingSystem final : public GfxSystem
@@ -69,6 +92,7 @@ private:
     RecordingSystem() = default;
     ~RecordingSystem() override = default;
     const RecordingAdapter* AdapterWithType(uint32_t adapter, GfxDeviceType type) const;
+    static bool OffersDepthFormat(const RecordingAdapter& adapter, GfxFormat format);
 
     uint32_t m_uRefs = 1;
     std::vector<RecordingAdapter> m_vAdapters;

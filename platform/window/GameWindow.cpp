@@ -36,6 +36,8 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int cli
                                           clientHeight, flags);
     if (window == nullptr)
         return nullptr;
+    // A smaller client area leaves no room for a sensible back buffer.
+    SDL_SetWindowMinimumSize(window, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
     {
@@ -158,6 +160,10 @@ void GameWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(AsWindow(m_pW
 void GameWindow::GetPosition(int* x, int* y) const { SDL_GetWindowPosition(AsWindow(m_pWindow), x, y); }
 void GameWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(AsWindow(m_pWindow), width, height); }
 void GameWindow::GetClientSize(int* width, int* height) const { SDL_GetWindowSize(AsWindow(m_pWindow), width, height); }
+void GameWindow::GetMinimumSize(int* width, int* height) const
+{
+    SDL_GetWindowMinimumSize(AsWindow(m_pWindow), width, height);
+}
 void GameWindow::Show() { SDL_ShowWindow(AsWindow(m_pWindow)); }
 
 bool GameWindow::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)
@@ -182,6 +188,32 @@ bool GameWindow::IsFullscreen() const
 {
     return (SDL_GetWindowFlags(AsWindow(m_pWindow)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
+
+void GameWindow::GetWindowArea(WindowRect* area) const
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(AsWindow(m_pWindow), &x, &y);
+    SDL_GetWindowSize(AsWindow(m_pWindow), &w, &h);
+    *area = {x, y, x + w, y + h};
+}
+
+void GameWindow::GetClientArea(WindowRect* area) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(AsWindow(m_pWindow), &w, &h);
+    *area = {0, 0, w, h};
+}
+
+void GameWindow::PlaceWindow(const WindowRect& area)
+{
+    SDL_Window* window = AsWindow(m_pWindow);
+    SDL_SetWindowPosition(window, area.m_iLeft, area.m_iTop);
+    if (area.Width() > 0 && area.Height() > 0)
+        SDL_SetWindowSize(window, area.Width(), area.Height());
+    SDL_ShowWindow(window);
+}
+
+bool GameWindow::IsMinimized() const { return (SDL_GetWindowFlags(AsWindow(m_pWindow)) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void GameWindow::ClipCursor(bool clip) { SDL_SetWindowGrab(AsWindow(m_pWindow), clip ? SDL_TRUE : SDL_FALSE); }
 

@@ -885,3 +885,60 @@ INSTANTIATE_TEST_SUITE_P(Modes, AddressModeTest,
                                            AddressCase{"Clamp", GFX_TADDRESS_CLAMP, {0, 0, 255}},
                                            AddressCase{"Mirror", GFX_TADDRESS_MIRROR, {0, 0, 255}}),
                          [](const auto& info) { return std::string(info.param.m_pName); });
+
+// A full-screen device loses the screen while its window is minimised, and can be reset
+// once the window is back; a windowed device never loses it.
+namespace
+{
+
+class MinimizableContext final : public GlContext
+{
+public:
+    explicit MinimizableContext(GlContext* inner) : m_pInner(inner) {}
+    bool MakeCurrent() override { return m_pInner->MakeCurrent(); }
+    void SwapBuffers() override {}
+    void SetSwapInterval(int) override {}
+    bool HasWindow() const override { return false; }
+    void GetDrawableSize(uint32_t* width, uint32_t* height) const override { m_pInner->GetDrawableSize(width, height); }
+    bool IsSoftware() const override { return m_pInner->IsSoftware(); }
+    bool IsMinimized() const override { return m_bMinimized; }
+
+    GlContext* m_pInner;
+    bool m_bMinimized = false;
+};
+
+}  // namespace
+
+TEST_F(GlSceneTest, FullScreenDeviceIsLostWhileItsWindowIsMinimised)
+{
+    for (bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        MinimizableContext context(s_pContext);
+        GfxPresentParameters params{};
+        params.m_uBackBufferWidth = SIZE;
+        params.m_uBackBufferHeight = SIZE;
+        params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
+        params.m_uBackBufferCount = 1;
+        params.m_bWindowed = windowed;
+        params.m_bEnableAutoDepthStencil = true;
+        params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+        HRESULT hr = E_FAIL;
+        GlDevice* device = GlDevice::Create(&context, params, GFX_DEVTYPE_HAL, &hr);
+        ASSERT_NE(device, nullptr) << std::hex << hr;
+        EXPECT_EQ(device->Present(), S_OK);
+
+        context.m_bMinimized = true;
+        EXPECT_EQ(device->Present(), windowed ? S_OK : GFXERR_DEVICELOST);
+        EXPECT_EQ(device->TestCooperativeLevel(), windowed ? S_OK : GFXERR_DEVICELOST);
+        EXPECT_EQ(device->Reset(&params), windowed ? S_OK : GFXERR_DEVICELOST);
+
+        context.m_bMinimized = false;
+        EXPECT_EQ(device->TestCooperativeLevel(), windowed ? S_OK : GFXERR_DEVICENOTRESET);
+        EXPECT_EQ(device->Reset(&params), S_OK);
+        EXPECT_EQ(device->TestCooperativeLevel(), S_OK);
+        EXPECT_EQ(device->Clear(0, nullptr, GFX_CLEAR_TARGET, GfxColorArgb(255, 10, 20, 30), 1.0f, 0), S_OK);
+        EXPECT_EQ(device->Present(), S_OK);
+        EXPECT_EQ(device->Release(), 0u);
+    }
+}

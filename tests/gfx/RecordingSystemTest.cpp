@@ -79,3 +79,47 @@ TEST(GfxResultTextTest, KnownCodesHaveNameAndDescriptionAndOthersSomeText)
     EXPECT_STREQ(GfxResultText::Name(GfxMakeResult(0x82000005u)), "Unknown");
     EXPECT_STREQ(GfxResultText::Description(GfxMakeResult(0x82000005u)), "n/a");
 }
+
+// The knobs the device-catalogue tests turn: refused format pairs, multisample types per
+// surface format, the depth formats on offer and a device type whose caps query fails.
+TEST(RecordingSystemTest, KnobsRefuseWhatTheTestDescribes)
+{
+    RecordingSystem* system = RecordingSystem::Create();
+    RecordingAdapter& adapter = system->Adapters()[0];
+    adapter.m_vRefusedFormatPairs = {{GFX_FMT_R5G6B5, GFX_FMT_A8R8G8B8}};
+    adapter.m_vMultisamples = {{GFX_FMT_X8R8G8B8, 0, 1}, {GFX_FMT_X8R8G8B8, 4, 3}};
+    adapter.m_vDepthFormats = {GFX_FMT_D16};
+    adapter.m_bRefCapsFail = true;
+
+    EXPECT_EQ(system->CheckDeviceType(0, GFX_DEVTYPE_HAL, GFX_FMT_R5G6B5, GFX_FMT_A8R8G8B8, false),
+              GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(system->CheckDeviceType(0, GFX_DEVTYPE_HAL, GFX_FMT_R5G6B5, GFX_FMT_X8R8G8B8, false), S_OK);
+    EXPECT_EQ(system->CheckDeviceType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_A8R8G8B8, true), S_OK);
+
+    uint32_t quality = 0;
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, true, 4, &quality), S_OK);
+    EXPECT_EQ(quality, 3u);
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, true, 2, &quality),
+              GFXERR_NOTAVAILABLE);
+    // A format without an entry still takes type 0 only.
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_D16, true, 0, nullptr), S_OK);
+    EXPECT_EQ(system->CheckDeviceMultiSampleType(0, GFX_DEVTYPE_HAL, GFX_FMT_D16, true, 4, nullptr),
+              GFXERR_NOTAVAILABLE);
+
+    EXPECT_EQ(system->CheckDeviceFormat(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_USAGE_DEPTHSTENCIL,
+                                        GFX_RTYPE_SURFACE, GFX_FMT_D24S8),
+              GFXERR_NOTAVAILABLE);
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, GFX_FMT_D16),
+              S_OK);
+    EXPECT_EQ(system->CheckDepthStencilMatch(0, GFX_DEVTYPE_HAL, GFX_FMT_X8R8G8B8, GFX_FMT_X8R8G8B8, GFX_FMT_D24S8),
+              GFXERR_NOTAVAILABLE);
+
+    GfxCaps caps;
+    EXPECT_EQ(system->GetDeviceCaps(0, GFX_DEVTYPE_REF, &caps), GFXERR_NOTAVAILABLE);
+    ASSERT_EQ(system->GetDeviceCaps(0, GFX_DEVTYPE_HAL, &caps), S_OK);
+    // Fixed-function lights are computed on the device, so hardware vertex processing passes
+    // an acceptance test that asks for them.
+    EXPECT_EQ(caps.m_uVertexProcessingCaps & (GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS),
+              GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS);
+    EXPECT_EQ(system->Release(), 0u);
+}
