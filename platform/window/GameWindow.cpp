@@ -128,6 +128,41 @@ bool GameWindow::Translate(const void* raw, WindowMessage* message)
         message->m_bAlt = alt;
         return true;
     }
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_JOYAXISMOTION:
+        message->m_Type = WINDOW_MSG_CONTROLLER_AXIS;
+        message->m_bRawJoystick = event.type == SDL_JOYAXISMOTION;
+        message->m_iDevice = event.type == SDL_JOYAXISMOTION ? event.jaxis.which : event.caxis.which;
+        message->m_iControl = event.type == SDL_JOYAXISMOTION ? event.jaxis.axis : event.caxis.axis;
+        message->m_iValue = event.type == SDL_JOYAXISMOTION ? event.jaxis.value : event.caxis.value;
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        message->m_Type = WINDOW_MSG_CONTROLLER_BUTTON;
+        message->m_iDevice = event.cbutton.which;
+        message->m_iControl = event.cbutton.button;
+        message->m_iValue = event.type == SDL_CONTROLLERBUTTONDOWN ? 1 : 0;
+        return true;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+        message->m_Type = WINDOW_MSG_CONTROLLER_BUTTON;
+        message->m_bRawJoystick = true;
+        message->m_iDevice = event.jbutton.which;
+        message->m_iControl = event.jbutton.button;
+        message->m_iValue = event.type == SDL_JOYBUTTONDOWN ? 1 : 0;
+        return true;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_JOYDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_JOYDEVICEREMOVED:
+    {
+        bool added = event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_JOYDEVICEADDED;
+        message->m_Type = added ? WINDOW_MSG_CONTROLLER_ADDED : WINDOW_MSG_CONTROLLER_REMOVED;
+        message->m_bRawJoystick = event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED;
+        message->m_iDevice = event.type == SDL_JOYDEVICEADDED || event.type == SDL_JOYDEVICEREMOVED ? event.jdevice.which
+                                                                                                    : event.cdevice.which;
+        return true;
+    }
     default:
         return false;
     }

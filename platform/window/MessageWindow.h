@@ -18,6 +18,12 @@ enum WindowMessageType
     WINDOW_MSG_KEYDOWN,     // m_iKey, m_bRepeat, m_bAlt
     WINDOW_MSG_KEYUP,
     WINDOW_MSG_COMMAND,     // an accelerator: m_uCommand
+    // Game controllers (m_iDevice: SDL's instance id; m_bRawJoystick: from the plain
+    // joystick interface, which a mapped controller also reports through).
+    WINDOW_MSG_CONTROLLER_AXIS,     // m_iControl: axis, m_iValue -32768..32767
+    WINDOW_MSG_CONTROLLER_BUTTON,   // m_iControl: button, m_iValue 1 down, 0 up
+    WINDOW_MSG_CONTROLLER_ADDED,    // m_iDevice: SDL's device index
+    WINDOW_MSG_CONTROLLER_REMOVED,
 };
 
 // The accelerator table of the window: Alt+Enter switches between window and full
@@ -42,6 +48,10 @@ struct WindowMessage
     bool m_bRepeat;
     bool m_bAlt;
     uint32_t m_uCommand;
+    int m_iDevice;
+    int m_iControl;
+    int m_iValue;
+    bool m_bRawJoystick;
 };
 
 class MessageWindow

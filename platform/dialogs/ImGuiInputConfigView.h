@@ -1,0 +1,37 @@
+// The input configuration window drawn with ImGui in an SDL window of its own, so it
+// works whatever the game's device is doing; the game's context is current again after.
+#pragma once
+
+#include <vector>
+
+#include "platform/dialogs/InputConfigView.h"
+
+class ImGuiInputConfigView final : public InputConfigView
+{
+public:
+    ImGuiInputConfigView() = default;
+    ~ImGuiInputConfigView() override;
+
+    bool Open(const InputConfigViewData& data) override;
+    bool Frame(const InputConfigViewData& data, InputConfigViewInput* input) override;
+    void Close() override;
+
+    // Keeps a copy of each frame drawn; ReadFrame hands out the last as 0xAARRGGBB rows
+    // from the top (for tests).
+    void SetCapture(bool capture) { m_bCapture = capture; }
+    bool ReadFrame(std::vector<uint32_t>* pixels, int* width, int* height) const;
+
+private:
+    void Draw(const InputConfigViewData& data, InputConfigViewInput* input);
+
+    void* m_pWindow = nullptr;
+    void* m_pContext = nullptr;
+    void* m_pImGui = nullptr;
+    void* m_pPreviousWindow = nullptr;
+    void* m_pPreviousContext = nullptr;
+    std::vector<char> m_KeptEvents;
+    bool m_bCapture = false;
+    std::vector<uint32_t> m_LastFrame;
+    int m_iFrameWidth = 0;
+    int m_iFrameHeight = 0;  // other windows' events, handed back on close
+};

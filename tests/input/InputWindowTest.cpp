@@ -1,0 +1,239 @@
+// The input on a real window of a virtual display: keys typed with xdotool into the
+// focused game window move and kick both sides, and the configuration window draws
+// its rows and binds the key typed into it. Needs a display and xdotool; skipped
+// without them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "InputTestSupport.h"
+#include "app/input/ActionMapEditor.h"
+#include "app/input/GameInput.h"
+#include "app/input/PlatformInput.h"
+#include "gfx/PngWriter.h"
+#include "platform/dialogs/ImGuiInputConfigView.h"
+#include "platform/input/SdlInputSystem.h"
+#include "platform/window/GameWindow.h"
+
+namespace
+{
+
+bool HaveXdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
+
+bool Xdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Focuses the first window whose title matches exactly.
+bool Focus(const std::string& title)
+{
+    return Xdotool("search --sync --name '^" + title + "$' windowfocus --sync");
+}
+
+// Hands every pending message to the input for a while.
+void Pump(GameWindow& window, GameInput& input, int milliseconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        WindowMessage message;
+        while (window.PollMessage(&message))
+            input.HandleMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+class ScopedConfigHome
+{
+public:
+    explicit ScopedConfigHome(const std::string& path)
+    {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        m_bHad = old != nullptr;
+        m_Old = m_bHad ? old : "";
+        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+    }
+    ~ScopedConfigHome()
+    {
+        if (m_bHad)
+            setenv("XDG_CONFIG_HOME", m_Old.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    bool m_bHad = false;
+    std::string m_Old;
+};
+
+TEST(InputWindowTest, TypedKeysMoveAndKickBothSides)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    std::unique_ptr<GameWindow> window = GameWindow::Create("Dravik", 320, 180);
+    if (!window)
+        GTEST_SKIP() << "no display";
+    TempFolder config;
+    ScopedConfigHome home(config.Path());
+
+    ControllerState controllers[4] = {};
+    GameInput input(controllers, MakePlatformInputFactory(nullptr), nullptr);
+    ASSERT_EQ(input.InitInput(window.get(), 0), S_OK);
+    ASSERT_TRUE(Focus("Dravik"));
+    Pump(*window, input, 200);
+
+    struct Row
+    {
+        const char* m_pszKey;
+        int m_iSide;
+        float m_fStickX, m_fStickZ;
+        int m_iKick;
+    };
+    const Row rows[] = {
+        {"Left", 0, -1, 0, 0},  {"Right", 0, 1, 0, 0}, {"Up", 0, 0, 1, 0}, {"Down", 0, 0, -1, 0},
+        {"Control_R", 0, 0, 0, 255},
+        {"a", 1, -1, 0, 0},     {"d", 1, 1, 0, 0},     {"w", 1, 0, 1, 0},  {"s", 1, 0, -1, 0},
+        {"space", 1, 0, 0, 255},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.m_pszKey);
+        ASSERT_TRUE(Xdotool(std::string("keydown ") + row.m_pszKey));
+        Pump(*window, input, 150);
+        input.ReadInput(input.GetMergedInput());
+        const ControllerState& side = controllers[row.m_iSide];
+        const ControllerState& other = controllers[1 - row.m_iSide];
+        EXPECT_FLOAT_EQ(side.m_fStickX, row.m_fStickX);
+        EXPECT_FLOAT_EQ(side.m_fStickZ, row.m_fStickZ);
+        EXPECT_EQ(side.m_iKickButton, row.m_iKick);
+        EXPECT_FLOAT_EQ(other.m_fStickX, 0.0f);
+        EXPECT_EQ(other.m_iKickButton, 0);
+        // Held across frames (auto-repeat makes no change).
+        Pump(*window, input, 100);
+        input.ReadInput(input.GetMergedInput());
+        EXPECT_EQ(side.m_iKickButton, row.m_iKick);
+        ASSERT_TRUE(Xdotool(std::string("keyup ") + row.m_pszKey));
+        Pump(*window, input, 150);
+        input.ReadInput(input.GetMergedInput());
+        EXPECT_FLOAT_EQ(side.m_fStickX, 0.0f);
+        EXPECT_FLOAT_EQ(side.m_fStickZ, 0.0f);
+        EXPECT_EQ(side.m_iKickButton, 0);
+    }
+    input.ShutdownInput();
+}
+
+// A virtual controller of SDL's: its sticks and first button reach both sides through
+// the window's controller messages, and pulling it out leaves nothing held.
+TEST(InputWindowTest, AControllersSticksAndButtonReachTheSidesUntilItIsPulledOut)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    std::unique_ptr<GameWindow> window = GameWindow::Create("Dravik", 320, 180);
+    if (!window)
+        GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    if (index < 0)
+    {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+    }
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    TempFolder config;
+    ScopedConfigHome home(config.Path());
+    ControllerState controllers[4] = {};
+    GameInput input(controllers, MakePlatformInputFactory(nullptr), nullptr);
+    ASSERT_EQ(input.InitInput(window.get(), 0), S_OK);
+    InputDeviceSlot* slots = nullptr;
+    int count = 0;
+    ASSERT_EQ(input.GetInputMapper()->ListDevices(&slots, &count), S_OK);
+    ASSERT_EQ(count, 2) << "the keyboard and the controller";
+    ASSERT_TRUE(Focus("Dravik"));
+    Pump(*window, input, 200);
+
+    SDL_JoystickSetVirtualAxis(stick, 0, 32767);    // left stick right
+    SDL_JoystickSetVirtualAxis(stick, 3, -32768);   // right stick up: player 2 in
+    SDL_JoystickSetVirtualButton(stick, 0, 1);      // A
+    Pump(*window, input, 200);
+    input.ReadInput(input.GetMergedInput());
+    EXPECT_FLOAT_EQ(controllers[0].m_fStickX, 1.0f);
+    EXPECT_EQ(controllers[0].m_iKickButton, 255);
+    EXPECT_FLOAT_EQ(controllers[1].m_fStickZ, 1.0f);
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    Pump(*window, input, 200);
+    input.ReadInput(input.GetMergedInput());
+    EXPECT_FLOAT_EQ(controllers[0].m_fStickX, 0.0f);
+    EXPECT_EQ(controllers[0].m_iKickButton, 0);
+    EXPECT_FLOAT_EQ(controllers[1].m_fStickZ, 0.0f);
+    input.ShutdownInput();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SaveFrame(ImGuiInputConfigView& view, const std::string& name)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(view.ReadFrame(&pixels, &width, &height));
+    EXPECT_TRUE(WritePng(name, static_cast<uint32_t>(width), static_cast<uint32_t>(height), pixels));
+}
+
+TEST(InputWindowTest, TheConfigurationWindowShowsTheMapAndBindsATypedKey)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no display";
+    TempFolder config;
+    SdlInputSystem system(nullptr, config.Path());
+    GameFormat game;
+    InputConfigureParams params;
+    params.m_uFormats = 1;
+    params.m_pFormats = &game.m_Format;
+    params.m_Colors = {36, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFF00, 0xFFFF8000, 0x80000000, 0x80000000};
+
+    ImGuiInputConfigView view;
+    view.SetCapture(true);
+    ActionMapEditor editor(&view);
+    ASSERT_EQ(editor.Begin(&system, params, INPUT_CONFIGURE_EDIT), S_OK);
+    InputConfigViewData data;
+    editor.FillView(&data);
+    ASSERT_TRUE(view.Open(data));
+    ASSERT_TRUE(Focus(data.m_Title));
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            InputConfigViewInput input;
+            editor.FillView(&data);
+            view.Frame(data, &input);
+            editor.Apply(input);
+        }
+    };
+    frames(5);
+    SaveFrame(view, "input_config_defaults.png");
+
+    InputConfigViewInput click;
+    click.m_iBindRow = 9;  // "P1 A Button" on the keyboard: Right Ctrl
+    editor.Apply(click);
+    frames(3);
+    SaveFrame(view, "input_config_binding.png");
+    ASSERT_TRUE(Xdotool("key Return"));
+    for (int i = 0; i < 40 && data.m_Rows[9].m_Control != "Enter"; ++i)
+        frames(1);
+    EXPECT_EQ(data.m_Rows[9].m_Control, "Enter");
+    frames(2);
+    SaveFrame(view, "input_config_bound.png");
+    view.Close();
+    EXPECT_EQ(editor.End(), S_OK);
+}
+
+}  // namespace
