@@ -7,6 +7,7 @@
 #include "platform/crt/Random.h"
 #include "platform/dialogs/AssertBox.h"
 #include "platform/dialogs/DesktopMessageBoxes.h"
+#include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/shell/UrlOpener.h"
 
@@ -19,7 +20,8 @@ int main()
     InstallAssertBox(&boxes);
     DesktopUrlOpener opener;
     FileSettingsStore store;
-    ActionMapEditor inputEditor;
+    ImGuiInputConfigView inputView;
+    ActionMapEditor inputEditor(&inputView);
 
     GameServices services;
     services.m_pBoxes = &boxes;
