@@ -99,7 +99,14 @@ void DxtEncoder::EncodeColorBlock(const uint32_t block[16], uint8_t out[8])
         }
     }
     // A few power iterations find the axis along which the block's colours spread most.
-    float axis[3] = {1.0f, 1.0f, 1.0f};
+    // They start from the column of the channel that varies most: a fixed start such as
+    // the grey axis can be orthogonal to the spread (red against blue) and never move.
+    int widest = 0;
+    for (int c = 1; c < 3; ++c)
+        widest = cov[c][c] > cov[widest][widest] ? c : widest;
+    float axis[3] = {cov[0][widest], cov[1][widest], cov[2][widest]};
+    if (cov[widest][widest] <= 0.0f)
+        axis[0] = axis[1] = axis[2] = 0.0f;
     for (int iter = 0; iter < 8; ++iter)
     {
         float next[3];
