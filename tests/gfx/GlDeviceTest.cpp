@@ -5,6 +5,9 @@
 #include "GlTestScene.h"
 #include "platform/gfx/TextureLoader.h"
 
+using gltest::MeshVertex;
+using gltest::ScreenVertex;
+
 namespace
 {
 

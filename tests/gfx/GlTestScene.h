@@ -13,6 +13,9 @@
 #include "platform/gfx/EglOffscreenContext.h"
 #include "platform/gfx/GlDevice.h"
 
+// In a namespace of their own, so a test may also include the renderer's vertex records.
+namespace gltest
+{
 struct ScreenVertex
 {
     float x, y, z, rhw;
@@ -26,6 +29,7 @@ struct MeshVertex
     float x, y, z, nx, ny, nz, u, v;
 };
 static_assert(sizeof(MeshVertex) == 32);
+} // namespace gltest
 
 struct Rgb
 {
@@ -140,7 +144,7 @@ protected:
     HRESULT DrawScreenQuad(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.0f, float u0 = 0.0f,
                            float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f)
     {
-        std::vector<ScreenVertex> quad = {{x0 - 0.5f, y1 - 0.5f, z, 1.0f, color, u0, v1},
+        std::vector<gltest::ScreenVertex> quad = {{x0 - 0.5f, y1 - 0.5f, z, 1.0f, color, u0, v1},
                                           {x0 - 0.5f, y0 - 0.5f, z, 1.0f, color, u0, v0},
                                           {x1 - 0.5f, y1 - 0.5f, z, 1.0f, color, u1, v1},
                                           {x1 - 0.5f, y0 - 0.5f, z, 1.0f, color, u1, v0}};
