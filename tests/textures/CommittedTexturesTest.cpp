@@ -226,7 +226,8 @@ TEST(CommittedTexturesTest, SpecularSpotPeaksNear65_84AndIsAbout24Across)
 
 // The display draws character code k from cell k - 32 and samples from one texel left of
 // the cell: the space must be empty, every glyph inked, and the sampled column left of
-// each cell (column 11 of the cell before it) empty, or it would show beside the glyph.
+// each cell (column 11 of the cell before it, or under clamped addressing column 0 of a
+// row's first cell) empty, or it would show beside the glyph.
 TEST(CommittedTexturesTest, FontCellsHoldTheirGlyphsOnly)
 {
     LoadedTexture t("TEXT_TEXTURE");
@@ -248,6 +249,11 @@ TEST(CommittedTexturesTest, FontCellsHoldTheirGlyphsOnly)
             }
             EXPECT_EQ(Alpha(t.At(12 * col + 11, y)), 0u) << "column 11 of glyph " << g;
             EXPECT_EQ(Alpha(t.At((12 * col + 255) % 256, y)), 0u) << "texel left of glyph " << g;
+            // Clamped addressing reads u = -1/256 as column 0 of a row's first cell.
+            if (col == 0)
+            {
+                EXPECT_EQ(Alpha(t.At(0, y)), 0u) << "column 0 of glyph " << g;
+            }
         }
         if (g == 0)
         {

@@ -1,4 +1,4 @@
-// Glyphs are rendered anti-aliased at one pixel size, centred in the inked columns of
+// Glyphs are rendered anti-aliased at one pixel size, centred in columns 1 to 10 of
 // their cell on a common baseline; the lower half holds a disc and a square.
 #include "GlyphAtlas.h"
 
@@ -91,14 +91,16 @@ bool GlyphAtlas::Render(const std::string& fontPath, std::vector<uint32_t>* texe
         const FT_Bitmap& bitmap = ft.m_pFace->glyph->bitmap;
         uint32_t g = code - FIRST;
         int cellX = static_cast<int>((g % PER_ROW) * CELL_W), cellY = static_cast<int>((g / PER_ROW) * CELL_H);
-        int left = (static_cast<int>(INK_W) - static_cast<int>(bitmap.width)) / 2;
+        // Column 0 stays blank as well: a glyph at the start of a row is sampled from
+        // u = -1/256, which clamped addressing reads as its own column 0.
+        int left = 1 + (static_cast<int>(INK_W) - 1 - static_cast<int>(bitmap.width)) / 2;
         int top = baseline - ft.m_pFace->glyph->bitmap_top;
         for (unsigned row = 0; row < bitmap.rows; ++row)
         {
             for (unsigned col = 0; col < bitmap.width; ++col)
             {
                 int x = left + static_cast<int>(col), y = top + static_cast<int>(row);
-                if (x < 0 || x >= static_cast<int>(INK_W) || y < 0 || y >= static_cast<int>(CELL_H))
+                if (x < 1 || x >= static_cast<int>(INK_W) || y < 0 || y >= static_cast<int>(CELL_H))
                     continue;
                 uint32_t alpha = bitmap.buffer[row * bitmap.pitch + col];
                 PutAlpha(*texels, static_cast<uint32_t>(cellX + x), static_cast<uint32_t>(cellY + y), alpha);

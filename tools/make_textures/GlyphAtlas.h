@@ -16,7 +16,8 @@ public:
     static constexpr uint32_t FIRST = 32;
     static constexpr uint32_t LAST = 126;
     // The display samples each glyph from one texel left of its cell, so the last column
-    // of a cell shows at the left of the next glyph: ink stays in columns 0 to 10.
+    // of a cell shows at the left of the next glyph: ink stays left of column 11 (and right
+    // of column 0, see GlyphAtlas.cpp).
     static constexpr uint32_t INK_W = 11;
     static constexpr uint32_t PIXEL_SIZE = 15;
 
