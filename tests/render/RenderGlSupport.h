@@ -60,7 +60,9 @@ protected:
         }
         m_pHarness.reset();
         if (m_pDevice != nullptr)
+        {
             EXPECT_EQ(m_pDevice->Release(), 0u) << "objects left alive";
+        }
         m_pDevice = nullptr;
     }
 
