@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SceneRig.h"
+#include "match/MatchGlobals.h"
 #include "platform/gfx/RecordingDevice.h"
 
 namespace
@@ -276,6 +277,33 @@ TEST_P(SceneDrawTest, MissingShadowBufferLosesOnlyTheShadows)
     EXPECT_EQ(m_pDevice->Draws().size(), 137u - 1u);  // the frame's draws, the display's included
 }
 
+TEST_P(SceneDrawTest, CornerPostsStopAtTheCylinderCount)
+{
+    Game().m_Physics.m_iCylinderCount = 2;
+    m_pDevice->ClearRecords();
+    m_Rig.DrawFrame();
+    int posts = 0;
+    for (const GfxDrawRecord& d : m_pDevice->Draws())
+        posts += d.m_Call.m_Type == GFX_PT_TRIANGLESTRIP && d.m_Call.m_uPrimitiveCount == 400;
+    EXPECT_EQ(posts, 2);
+}
+
+TEST_P(SceneDrawTest, PlayerTrailsKeepToTheFourPlayerSlots)
+{
+    // More players than player slots: the fifth would land in the ball's slot and the
+    // sixth beyond the five trails.
+    m_Rig.m_Settings.m_iPlayerCount = 6;
+    for (int j = 0; j < Game().m_Physics.m_iSphereCount; ++j)
+        m_Rig.Sphere(j).m_fKickAge = BALL_KICKED;
+    m_pDevice->ClearRecords();
+    m_Rig.DrawFrame();
+    m_Rig.m_Settings.m_iPlayerCount = 2;
+    int discs = 0;
+    for (const GfxDrawRecord& d : m_pDevice->Draws())
+        discs += d.m_Call.m_Type == GFX_PT_TRIANGLEFAN;
+    EXPECT_EQ(discs, 5 * 59);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SceneDrawTest, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 0 ? std::string("Fixed") : std::string("Shader");
@@ -299,6 +327,52 @@ TEST(SceneDrawNoMatchTest, DrawsNothingAndChangesNoState)
     device->Release();
 }
 
+// Goal nets, which football builds only behind a switch nothing sets in the game.
+TEST(SceneDrawNetsTest, NetsDrawSeeThroughAndGiveTheWallQuadsBack)
+{
+    RecordingDevice* device = RecordingDevice::Create(RecordingDevice::DefaultParameters());
+    g_bGoalNets = true;
+    {
+        SceneRig rig;
+        ASSERT_TRUE(rig.Start(device, 640, 480));
+        rig.Run(2);
+        OmbrixOut& game = rig.Game();
+        ASSERT_EQ(game.m_Physics.m_iArcWallCount, 2);
+        device->ClearRecords();
+        rig.DrawFrame();
+        int tubes = 0, quads = 0, halfDiscs = 0;
+        for (const GfxDrawRecord& d : device->Draws())
+        {
+            const GfxDeviceState& s = d.m_State;
+            const bool ground = s.m_pVertexShader == game.m_pGroundVS;
+            const bool tube = ground && s.m_pStream == game.m_pCylinderVB[0] && d.m_Call.m_uPrimitiveCount == 400;
+            const bool halfDisc = ground && s.m_pStream == game.m_pDiscVB[0] && d.m_Call.m_uPrimitiveCount == 100;
+            const bool quad = ground && s.m_pStream == game.m_pWallVB && d.m_Call.m_uStartVertex == 36 &&
+                              s.m_uRenderState[GFX_RS_ZWRITEENABLE] == 0;
+            tubes += tube;
+            halfDiscs += halfDisc;
+            quads += quad;
+            if (tube || halfDisc || quad)
+            {
+                EXPECT_EQ(s.m_uRenderState[GFX_RS_CULLMODE], static_cast<uint32_t>(GFX_CULL_NONE));
+                EXPECT_EQ(s.m_uRenderState[GFX_RS_ZWRITEENABLE], 0u);
+                EXPECT_NEAR(s.m_fPSConstants[1][3], 0.3f, 1e-6f) << "the net's alpha";
+            }
+            // The platform sides after the nets still draw the wall quads.
+            if (s.m_pVertexShader == game.m_pColorVS && d.m_Call.m_Type == GFX_PT_TRIANGLESTRIP)
+            {
+                EXPECT_EQ(s.m_pStream, game.m_pWallVB);
+            }
+        }
+        EXPECT_EQ(tubes, 2);
+        EXPECT_EQ(quads, 2);
+        EXPECT_EQ(halfDiscs, 2);
+        rig.Stop();
+    }
+    g_bGoalNets = false;
+    device->Release();
+}
+
 // ---- Shadow quads ----
 
 struct ShadowCase
@@ -315,6 +389,8 @@ struct ShadowCase
     float m_fScale;
     float m_fHalf;  // half the side of the projected square
     Vec4 m_vShadowRow3;
+    float m_fRadius = -1.0f;      // -1: the sphere's own
+    bool m_bUprightFloor = false;  // the floor plane turned to face +x
 };
 
 void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.m_szName; }
@@ -344,6 +420,10 @@ TEST_P(SceneShadowTest, QuadProjectedFromTheLight)
         s.m_bInsidePlatform[0] = c.m_bInside;
         s.m_bFrozen = c.m_bFrozen;
         s.m_fAlpha = c.m_fAlpha;
+        if (c.m_fRadius >= 0.0f)
+            s.m_fRadius = c.m_fRadius;
+        if (c.m_bUprightFloor)
+            game.m_Physics.m_Platforms[0].m_WorldPlanes[FACE_FLOOR] = {1.0f, 0.0f, 0.0f, 67.5f};
 
         device->ClearRecords();
         device->SetStreamSource(0, game.m_pShadowVB, 0, sizeof(MeshVertex));
@@ -401,7 +481,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShadowCase{"Faded", 2, 0, {0, 3, 0}, 3.0f, true, 0, 0.98f, 0.0f, 0.0f, {}},
         ShadowCase{"TooLow", 2, 0, {0, 0.5f, 0}, 0.5f, true, 0, 1.0f, 0.0f, 0.0f, {}},
         ShadowCase{"TooHigh", 2, 0, {0, 70, 0}, 70.0f, true, 0, 1.0f, 0.0f, 0.0f, {}},
-        ShadowCase{"OutsideThePitch", 2, 0, {0, 3, 0}, 3.0f, false, 0, 1.0f, 0.0f, 0.0f, {}}),
+        ShadowCase{"OutsideThePitch", 2, 0, {0, 3, 0}, 3.0f, false, 0, 1.0f, 0.0f, 0.0f, {}},
+        // Degenerate frames cast nothing instead of a quad of infinities.
+        ShadowCase{"AtTheLight", 2, 0, {0, 75, 0}, 3.0f, true, 0, 1.0f, 0.0f, 0.0f, {}},
+        ShadowCase{"LevelWithTheLightOnX", 2, 0, {-10, 75, 0}, 3.0f, true, 0, 1.0f, 0.0f, 0.0f, {}},
+        ShadowCase{"LevelWithTheLightOnZ", 2, 0, {0, 75, -10}, 3.0f, true, 0, 1.0f, 0.0f, 0.0f, {}},
+        ShadowCase{"NoRadius", 2, 0, {0, 3, 0}, 3.0f, true, 0, 1.0f, 0.0f, 0.0f, {}, 0.0f},
+        ShadowCase{"UprightFloor", 2, 0, {0, 3, 0}, 3.0f, true, 0, 1.0f, 0.0f, 0.0f, {}, -1.0f, true}),
     [](const ::testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.m_szName); });
 
 // ---- Trails ----

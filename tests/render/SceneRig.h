@@ -33,11 +33,13 @@ public:
     ~SceneRig() { Stop(); }
 
     // Device objects, the shadow buffer and a started match; false when a step failed.
-    bool Start(GfxDevice* device, int width, int height, const TextureColours& colours = DefaultColours())
+    // The textures are textureSize square with a full mip chain.
+    bool Start(GfxDevice* device, int width, int height, const TextureColours& colours = DefaultColours(),
+               uint32_t textureSize = 4)
     {
         m_pDevice = device;
         for (const auto& [name, argb] : colours)
-            m_Textures[name] = MakeTexture(argb);
+            m_Textures[name] = MakeTexture(argb, textureSize);
         s_pCurrent = this;
         m_Launch.m_iScreenWidth = width;
         m_Launch.m_iScreenHeight = height;
@@ -122,22 +124,26 @@ public:
     ControllerState m_Controllers[MAX_SIDES];
 
 private:
-    GfxTexture* MakeTexture(uint32_t argb)
+    GfxTexture* MakeTexture(uint32_t argb, uint32_t size)
     {
         GfxTexture* texture = nullptr;
-        if (GfxFailed(m_pDevice->CreateTexture(4, 4, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture)))
+        if (GfxFailed(m_pDevice->CreateTexture(size, size, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture)))
             return nullptr;
-        GfxLockedRect locked = {};
-        if (GfxSucceeded(texture->LockRect(0, &locked, 0)) && locked.m_pBits != nullptr)
+        for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
         {
-            for (int row = 0; row < 4; ++row)
+            GfxSurfaceDesc desc = {};
+            GfxLockedRect locked = {};
+            if (GfxFailed(texture->GetLevelDesc(level, &desc)) || GfxFailed(texture->LockRect(level, &locked, 0)) ||
+                locked.m_pBits == nullptr)
+                continue;
+            for (uint32_t row = 0; row < desc.m_uHeight; ++row)
             {
                 uint32_t* texels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.m_pBits) +
-                                                               row * locked.m_iPitch);
-                for (int col = 0; col < 4; ++col)
+                                                               row * static_cast<uint32_t>(locked.m_iPitch));
+                for (uint32_t col = 0; col < desc.m_uWidth; ++col)
                     texels[col] = argb;
             }
-            texture->UnlockRect(0);
+            texture->UnlockRect(level);
         }
         return texture;
     }
