@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "CapsOverrideDevice.h"
+#include "OffscreenGlDevice.h"
 #include "PngWriter.h"
 #include "SceneRig.h"
-#include "platform/gfx/EglOffscreenContext.h"
-#include "platform/gfx/GlDevice.h"
 
 namespace
 {
@@ -58,30 +57,6 @@ int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
                                          << Red(b) << ", " << Green(b) << ", " << Blue(b) << ")";
 }
 
-// One software context for the whole program, made on first use.
-EglOffscreenContext* SharedContext()
-{
-    static EglOffscreenContext* s_pContext = EglOffscreenContext::Create(true).release();
-    return s_pContext;
-}
-
-// A software-rasterized device of the frame size; null without EGL.
-GlDevice* CreateGlDevice()
-{
-    if (SharedContext() == nullptr)
-        return nullptr;
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = WIDTH;
-    params.m_uBackBufferHeight = HEIGHT;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
-    HRESULT hr = E_FAIL;
-    return GlDevice::Create(SharedContext(), params, GFX_DEVTYPE_REF, &hr);
-}
-
 uint32_t ShaderVersionOf(int path) { return path == 0 ? GfxShaderVersion(1, 1) : GfxShaderVersion(2, 0); }
 
 class SceneOffscreenTest : public ::testing::TestWithParam<int>
@@ -89,7 +64,7 @@ class SceneOffscreenTest : public ::testing::TestWithParam<int>
 protected:
     void SetUp() override
     {
-        m_pGl = CreateGlDevice();
+        m_pGl = CreateOffscreenGlDevice(WIDTH, HEIGHT);
         ASSERT_NE(m_pGl, nullptr) << "no offscreen OpenGL device (EGL surfaceless, Mesa)";
         m_pDevice = std::make_unique<CapsOverrideDevice>(m_pGl, ShaderVersionOf(GetParam()), ShaderVersionOf(GetParam()));
         ASSERT_TRUE(m_Rig.Start(m_pDevice.get(), WIDTH, HEIGHT));
@@ -183,7 +158,7 @@ TEST(SceneOffscreenPathsTest, BackdropIsTheSameOnBothPaths)
     uint32_t top[2] = {};
     for (int path = 0; path < 2; ++path)
     {
-        GlDevice* gl = CreateGlDevice();
+        GlDevice* gl = CreateOffscreenGlDevice(WIDTH, HEIGHT);
         ASSERT_NE(gl, nullptr);
         {
             CapsOverrideDevice device(gl, ShaderVersionOf(path), ShaderVersionOf(path));
