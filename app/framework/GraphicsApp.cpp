@@ -21,13 +21,6 @@ constexpr uint32_t LOST_DEVICE_SLEEP_MS = 100;
 
 }  // namespace
 
-bool AcceptDeviceCallback(const GfxCaps* caps, VertexProcessingType type, GfxFormat backBufferFormat)
-{
-    if (g_pGraphicsApp == nullptr)
-        return false;
-    return GfxSucceeded(g_pGraphicsApp->CheckDeviceCaps(caps, VertexProcessingFlags(type), backBufferFormat));
-}
-
 GraphicsApp::GraphicsApp()
 {
     m_fnCreateSystem = [] { return static_cast<GfxSystem*>(GlSystem::Create()); };
