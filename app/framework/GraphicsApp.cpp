@@ -71,8 +71,7 @@ HRESULT GraphicsApp::Startup()
         m_pOwnedWindow = GameWindow::Create(m_pszTitle, m_iInitialWidth, m_iInitialHeight);
         if (m_pOwnedWindow == nullptr)
         {
-            std::snprintf(m_ErrorReport.DetailBuffer(), ErrorReport::DETAIL_SIZE,
-                          "The game window could not be created.");
+            m_ErrorReport.SetDetail("The game window could not be created.");
             return FailStartup(E_FAIL);
         }
         m_pOwnedWindow->SetPosition(m_iInitialX, m_iInitialY);
