@@ -116,7 +116,11 @@ public:
         // The test keeps the system alive after the application has released it.
         m_pSystem->AddRef();
         m_pApp = std::make_unique<TestApp>();
-        m_pApp->m_fnCreateSystem = [this]() -> GfxSystem* { return m_pSystem; };
+        m_bSystemTaken = false;
+        m_pApp->m_fnCreateSystem = [this]() -> GfxSystem* {
+            m_bSystemTaken = true;
+            return m_pSystem;
+        };
         m_pApp->m_hWindow = &m_Window;
         m_pApp->m_pMessageWindow = &m_Window;
         m_pApp->m_ErrorReport.SetBoxes(&m_Boxes);
@@ -125,6 +129,9 @@ public:
     {
         m_pApp->CloseWindow();
         m_pApp.reset();
+        // The reference handed to the application, when it never took it.
+        if (!m_bSystemTaken)
+            m_pSystem->Release();
         m_pSystem->Release();
         g_iPauseCount = 0;
     }
@@ -146,6 +153,7 @@ public:
     TimeSource* m_pPreviousSource = nullptr;
     AppTestWindow m_Window;
     RecordingSystem* m_pSystem = nullptr;
+    bool m_bSystemTaken = false;
     CountingBoxes m_Boxes;
     std::unique_ptr<TestApp> m_pApp;
 };
