@@ -246,7 +246,10 @@ TEST_F(GraphicsAppLoopTest, SecondStepInTheSameTickDoesNothing)
     EXPECT_FLOAT_EQ(m_pApp->m_fFrameSeconds, 0.02f);
     EXPECT_FLOAT_EQ(g_fAppTime, 0.02f);
 
+    int reads = m_Source.QueryCount();
     ASSERT_EQ(Step(0.0), S_OK);
+    // Such a frame costs the two clock reads and nothing else.
+    EXPECT_EQ(m_Source.QueryCount() - reads, 2);
     EXPECT_EQ(m_pApp->m_iUpdates, 1);
     EXPECT_EQ(m_pApp->m_iDraws, 1);
     EXPECT_EQ(Device()->PresentCount(), 1u);
