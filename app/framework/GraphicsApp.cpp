@@ -42,12 +42,17 @@ GraphicsApp::~GraphicsApp()
 
 HRESULT GraphicsApp::FailStartup(HRESULT hr)
 {
-    if (m_pDirect3D != nullptr)
-    {
-        m_pDirect3D->Release();
-        m_pDirect3D = nullptr;
-    }
+    ReleaseSystem();
     return ReportError(hr, REPORT_FATAL);
+}
+
+void GraphicsApp::ReleaseSystem()
+{
+    if (m_pDirect3D != nullptr)
+        m_pDirect3D->Release();
+    m_pDirect3D = nullptr;
+    // The catalogue only borrowed it.
+    m_Catalog.m_pDirect3D = nullptr;
 }
 
 HRESULT GraphicsApp::Startup()
@@ -294,11 +299,7 @@ void GraphicsApp::CloseWindow()
         return;
     m_bClosed = true;
     ReleaseDevice();
-    if (m_pDirect3D != nullptr)
-    {
-        m_pDirect3D->Release();
-        m_pDirect3D = nullptr;
-    }
+    ReleaseSystem();
     Shutdown();
     if (m_bCursorHidden && m_pMessageWindow != nullptr)
         m_pMessageWindow->ShowCursor(true);
