@@ -151,19 +151,32 @@ DeviceSettingsDialog::DeviceSettingsDialog(const DeviceCatalog* catalog, const D
 int DeviceSettingsDialog::Show(SettingsFormView* view)
 {
     Open();
-    while (m_iResult == 0)
-    {
-        SettingsFormEvent event = view != nullptr ? view->Run(BuildForm())
-                                                  : SettingsFormEvent{SETTINGS_EVENT_BUTTON, SETTINGS_ID_CANCEL, 0};
-        switch (event.m_Type)
-        {
-        case SETTINGS_EVENT_PICK: UserPick(event.m_iId, event.m_iIndex); break;
-        case SETTINGS_EVENT_RADIO: UserClickRadio(event.m_iId); break;
-        case SETTINGS_EVENT_BUTTON: UserPressButton(event.m_iId); break;
-        default: break;
-        }
-    }
+    if (view != nullptr)
+        view->Run(*this);
+    // Whatever ended the view without a button leaves everything as it was.
+    if (m_iResult == 0)
+        m_iResult = SETTINGS_ID_CANCEL;
     return m_iResult;
+}
+
+int DeviceSettingsDialog::Edit(DeviceSettings* settings, const DeviceCatalog* catalog, SettingsFormView* view)
+{
+    DeviceSettingsDialog dialog(catalog, settings);
+    int result = dialog.Show(view);
+    if (result == SETTINGS_ID_OK)
+        *settings = dialog.EditedSettings();
+    return result;
+}
+
+void DeviceSettingsDialog::Apply(const SettingsFormEvent& event)
+{
+    switch (event.m_Type)
+    {
+    case SETTINGS_EVENT_PICK: UserPick(event.m_iId, event.m_iIndex); break;
+    case SETTINGS_EVENT_RADIO: UserClickRadio(event.m_iId); break;
+    case SETTINGS_EVENT_BUTTON: UserPressButton(event.m_iId); break;
+    default: break;
+    }
 }
 
 void DeviceSettingsDialog::Open()

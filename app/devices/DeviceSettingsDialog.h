@@ -56,15 +56,24 @@ struct SettingsList
     bool m_bEnabled = true;
 };
 
-class DeviceSettingsDialog
+class DeviceSettingsDialog final : public SettingsFormModel
 {
 public:
     // Keeps the catalogue (borrowed) and edits a copy of the settings.
     DeviceSettingsDialog(const DeviceCatalog* catalog, const DeviceSettings* settings);
 
-    // The modal run: opens, then shows the form and applies each user action until a
-    // button ends the dialog. Returns SETTINGS_ID_OK or SETTINGS_ID_CANCEL.
+    // The modal run: opens, then lets the view show the form and apply each user action
+    // until a button ends the dialog. Returns SETTINGS_ID_OK or SETTINGS_ID_CANCEL.
     int Show(SettingsFormView* view);
+
+    // The whole F4 dialog on the framework's settings: shown through view, and on OK the
+    // edited copy replaces *settings. Returns SETTINGS_ID_OK or SETTINGS_ID_CANCEL.
+    static int Edit(DeviceSettings* settings, const DeviceCatalog* catalog, SettingsFormView* view);
+
+    // SettingsFormModel.
+    SettingsForm CurrentForm() const override { return BuildForm(); }
+    void Apply(const SettingsFormEvent& event) override;
+    bool Ended() const override { return m_iResult != 0; }
 
     // What opening does: lists the adapters and lets the cascade select the edited choice.
     void Open();

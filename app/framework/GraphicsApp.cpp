@@ -21,13 +21,6 @@ constexpr uint32_t LOST_DEVICE_SLEEP_MS = 100;
 
 }  // namespace
 
-bool AcceptDeviceCallback(const GfxCaps* caps, VertexProcessingType type, GfxFormat backBufferFormat)
-{
-    if (g_pGraphicsApp == nullptr)
-        return false;
-    return GfxSucceeded(g_pGraphicsApp->CheckDeviceCaps(caps, VertexProcessingFlags(type), backBufferFormat));
-}
-
 GraphicsApp::GraphicsApp()
 {
     m_fnCreateSystem = [] { return static_cast<GfxSystem*>(GlSystem::Create()); };
@@ -49,12 +42,17 @@ GraphicsApp::~GraphicsApp()
 
 HRESULT GraphicsApp::FailStartup(HRESULT hr)
 {
-    if (m_pDirect3D != nullptr)
-    {
-        m_pDirect3D->Release();
-        m_pDirect3D = nullptr;
-    }
+    ReleaseSystem();
     return ReportError(hr, REPORT_FATAL);
+}
+
+void GraphicsApp::ReleaseSystem()
+{
+    if (m_pDirect3D != nullptr)
+        m_pDirect3D->Release();
+    m_pDirect3D = nullptr;
+    // The catalogue only borrowed it.
+    m_Catalog.m_pDirect3D = nullptr;
 }
 
 HRESULT GraphicsApp::Startup()
@@ -78,8 +76,7 @@ HRESULT GraphicsApp::Startup()
         m_pOwnedWindow = GameWindow::Create(m_pszTitle, m_iInitialWidth, m_iInitialHeight);
         if (m_pOwnedWindow == nullptr)
         {
-            std::snprintf(m_ErrorReport.DetailBuffer(), ErrorReport::DETAIL_SIZE,
-                          "The game window could not be created.");
+            m_ErrorReport.SetDetail("The game window could not be created.");
             return FailStartup(E_FAIL);
         }
         m_pOwnedWindow->SetPosition(m_iInitialX, m_iInitialY);
@@ -302,11 +299,7 @@ void GraphicsApp::CloseWindow()
         return;
     m_bClosed = true;
     ReleaseDevice();
-    if (m_pDirect3D != nullptr)
-    {
-        m_pDirect3D->Release();
-        m_pDirect3D = nullptr;
-    }
+    ReleaseSystem();
     Shutdown();
     if (m_bCursorHidden && m_pMessageWindow != nullptr)
         m_pMessageWindow->ShowCursor(true);

@@ -172,6 +172,7 @@ public:
 
 private:
     HRESULT FailStartup(HRESULT hr);
+    void ReleaseSystem();
     // Hides the mouse cursor while running full screen.
     void UpdateCursor();
 

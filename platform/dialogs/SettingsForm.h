@@ -54,11 +54,22 @@ struct SettingsFormEvent
     int m_iIndex;
 };
 
+// The model behind the form: what to show now, and what a user action changes.
+class SettingsFormModel
+{
+public:
+    virtual ~SettingsFormModel() = default;
+    virtual SettingsForm CurrentForm() const = 0;
+    virtual void Apply(const SettingsFormEvent& event) = 0;
+    // A button ended the dialog.
+    virtual bool Ended() const = 0;
+};
+
 class SettingsFormView
 {
 public:
     virtual ~SettingsFormView() = default;
-    // Shows the form as it stands and waits for the user's next action. A view that
-    // cannot show anything answers Cancel.
-    virtual SettingsFormEvent Run(const SettingsForm& form) = 0;
+    // Shows the model's form modally and hands it the user's actions until it has ended.
+    // A view that cannot show anything, or is closed, applies Cancel.
+    virtual void Run(SettingsFormModel& model) = 0;
 };

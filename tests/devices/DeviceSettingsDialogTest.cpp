@@ -158,14 +158,14 @@ class ScriptedView final : public SettingsFormView
 public:
     explicit ScriptedView(std::deque<SettingsFormEvent> events) : m_Events(std::move(events)) {}
 
-    SettingsFormEvent Run(const SettingsForm& form) override
+    void Run(SettingsFormModel& model) override
     {
-        m_sLastTitle = form.m_sTitle;
-        if (m_Events.empty())
-            return {SETTINGS_EVENT_BUTTON, form.m_iCancelId, 0};
-        SettingsFormEvent event = m_Events.front();
-        m_Events.pop_front();
-        return event;
+        while (!model.Ended() && !m_Events.empty())
+        {
+            m_sLastTitle = model.CurrentForm().m_sTitle;
+            model.Apply(m_Events.front());
+            m_Events.pop_front();
+        }
     }
 
     std::string m_sLastTitle;
@@ -366,17 +366,21 @@ TEST(DeviceSettingsDialogTest, OkReturnsTheEditedCopyAndCancelChangesNothing)
         if (row.m_Last.m_Type != SETTINGS_EVENT_NONE)
             script.push_back(row.m_Last);
         ScriptedView view(script);
-        DeviceSettings copy = settings;
-        DeviceSettingsDialog dialog(&catalog.m_Catalog, &copy);
-        EXPECT_EQ(dialog.Show(&view), row.m_iResult);
+        DeviceSettings framework = settings;
+        EXPECT_EQ(DeviceSettingsDialog::Edit(&framework, &catalog.m_Catalog, &view), row.m_iResult);
         EXPECT_EQ(view.m_sLastTitle, "Direct3D Settings");
-        // The dialog edits its own copy only.
-        EXPECT_TRUE(copy.m_bWindowed);
-        EXPECT_TRUE(SameChoice(copy.m_Fullscreen, settings.m_Fullscreen));
-        const DeviceSettings& edited = dialog.EditedSettings();
-        EXPECT_FALSE(edited.m_bWindowed);
-        EXPECT_EQ(edited.m_Fullscreen.m_DisplayMode.m_uWidth, 640u);
-        EXPECT_EQ(edited.m_Fullscreen.m_dwPresentInterval, GFX_PRESENT_INTERVAL_ONE);
+        if (row.m_iResult == SETTINGS_ID_OK)
+        {
+            EXPECT_FALSE(framework.m_bWindowed);
+            EXPECT_EQ(framework.m_Fullscreen.m_DisplayMode.m_uWidth, 640u);
+            EXPECT_EQ(framework.m_Fullscreen.m_dwPresentInterval, GFX_PRESENT_INTERVAL_ONE);
+        }
+        else
+        {
+            EXPECT_TRUE(framework.m_bWindowed);
+            EXPECT_TRUE(SameChoice(framework.m_Fullscreen, settings.m_Fullscreen));
+        }
+        EXPECT_TRUE(SameChoice(framework.m_Windowed, settings.m_Windowed));
     }
 }
 
