@@ -3,21 +3,21 @@
 
 #include "app/game/GameTextures.h"
 
-extern const char g_acShadowTexture[];
+extern const unsigned char g_acShadowTexture[];
 extern const std::size_t g_uShadowTextureSize;
-extern const char g_acTextTexture[];
+extern const unsigned char g_acTextTexture[];
 extern const std::size_t g_uTextTextureSize;
-extern const char g_acSpecularTexture[];
+extern const unsigned char g_acSpecularTexture[];
 extern const std::size_t g_uSpecularTextureSize;
-extern const char g_acSphereTexture[];
+extern const unsigned char g_acSphereTexture[];
 extern const std::size_t g_uSphereTextureSize;
-extern const char g_acSphereTexture2[];
+extern const unsigned char g_acSphereTexture2[];
 extern const std::size_t g_uSphereTexture2Size;
-extern const char g_acGroundTexture[];
+extern const unsigned char g_acGroundTexture[];
 extern const std::size_t g_uGroundTextureSize;
-extern const char g_acBackTexture[];
+extern const unsigned char g_acBackTexture[];
 extern const std::size_t g_uBackTextureSize;
-extern const char g_acBack2Texture[];
+extern const unsigned char g_acBack2Texture[];
 extern const std::size_t g_uBack2TextureSize;
 
 const EmbeddedTexture* EmbeddedGameTextures()

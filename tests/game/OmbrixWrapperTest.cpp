@@ -284,15 +284,15 @@ TEST_F(OmbrixWrapperTest, TheStudyPlaysBothOpponentsAndSendsTheirScores)
         EXPECT_EQ(g_PlayerCategory[1], c.firstCategory);
         EXPECT_EQ(g_AgentKind[0], NO_AI);
 
-        BallGame* first = m_pApp->m_pGame->m_pMatch;
         EndMatch(c.first[0], c.first[1]);
         EXPECT_EQ(m_pApp->m_eStudyState, STUDY_SECOND_MATCH);
         EXPECT_EQ(m_pApp->m_iFirstScores[0], c.first[0]);
         EXPECT_EQ(m_pApp->m_iFirstScores[1], c.first[1]);
         EXPECT_EQ(g_AgentKind[1], c.secondKind);
         EXPECT_EQ(g_PlayerCategory[1], c.secondCategory);
-        EXPECT_NE(m_pApp->m_pGame->m_pMatch, first);
+        // A new match: the clock starts again.
         EXPECT_FALSE(m_pApp->m_pGame->m_pMatch->m_bOver);
+        EXPECT_LE(m_pApp->m_pGame->m_pMatch->m_llStep, 1);
         EXPECT_FALSE(m_pApp->m_bCloseRequested);
 
         EndMatch(c.second[0], c.second[1]);
@@ -326,12 +326,12 @@ TEST_F(OmbrixWrapperTest, PracticeAsksAgainAfterEachMatch)
     EXPECT_EQ(g_PlayerCategory[1], CATEGORY_GREEN);
     EXPECT_EQ(m_Boxes.Captions(), (std::vector<std::string>{"Dravik Survey", "How to Play"}));
 
-    BallGame* first = m_pApp->m_pGame->m_pMatch;
     EndMatch(2, 1);
     EXPECT_EQ(m_Boxes.Captions(),
               (std::vector<std::string>{"Dravik Survey", "How to Play", "Game Over!", "How to Play"}));
     EXPECT_EQ(m_pApp->m_eStudyState, STUDY_PRACTICE);
-    EXPECT_NE(m_pApp->m_pGame->m_pMatch, first);
+    EXPECT_FALSE(m_pApp->m_pGame->m_pMatch->m_bOver);
+    EXPECT_LE(m_pApp->m_pGame->m_pMatch->m_llStep, 1);
     EXPECT_TRUE(m_Opener.m_vAddresses.empty());
     EXPECT_FALSE(m_pApp->m_bCloseRequested);
 }
