@@ -373,11 +373,16 @@ TEST_F(OmbrixWrapperTest, ANewDeviceMidStudyAsksAgainAndStartsOver)
 
 TEST_F(OmbrixWrapperTest, DeviceHooksKeepOrReplaceTheGame)
 {
-    Start();
+    Make();
+    // The size the framework computes for a 1920-wide desktop when it makes the window.
+    m_pApp->m_iClientWidth = 1727;
+    m_pApp->m_iClientHeight = 971;
+    ASSERT_EQ(m_pApp->Startup(), S_OK);
+    m_pApp->m_vHooks.clear();
     OmbrixOut* game = m_pApp->m_pGame;
     BallGame* match = game->m_pMatch;
-    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, m_pApp->m_iClientWidth);
-    EXPECT_EQ(m_pApp->m_Launch.m_iScreenHeight, m_pApp->m_iClientHeight);
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, 1727);
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenHeight, 971);
 
     // A resize resets: the game and its match go on.
     m_Window.SetClientSize(800, 450);
@@ -385,7 +390,6 @@ TEST_F(OmbrixWrapperTest, DeviceHooksKeepOrReplaceTheGame)
     EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "ready"}));
     EXPECT_EQ(m_pApp->m_pGame, game);
     EXPECT_EQ(m_pApp->m_pGame->m_pMatch, match);
-    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, m_pApp->m_iClientWidth);
 
     // F4 and Cancel: the same match goes on.
     m_pApp->m_vHooks.clear();
@@ -397,6 +401,13 @@ TEST_F(OmbrixWrapperTest, DeviceHooksKeepOrReplaceTheGame)
     EXPECT_TRUE(m_pApp->m_vHooks.empty());
     EXPECT_EQ(m_pApp->m_pGame->m_pMatch, match);
     EXPECT_EQ(g_iPauseCount, 0);
+
+    // F4 and OK after the resize: a new game whose launch record keeps the computed size.
+    m_pApp->m_fnRunDeviceDialog = [](DeviceSettings&, const DeviceCatalog&) { return DEVICE_DIALOG_OK; };
+    m_pApp->HandleMessage(f4);
+    EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "destroy", "resource", "ready"}));
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, 1727);
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenHeight, 971);
 
     // Closing: suspend, destroy, then the shutdown hook saves the eight values.
     m_pApp->m_vHooks.clear();
