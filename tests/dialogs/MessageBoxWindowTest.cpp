@@ -194,10 +194,16 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
     EXPECT_EQ(ShowAndAnswer(request, "n"), BOX_ANSWER_NO);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), before);
 
+    Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     std::vector<int> seen;
+    int leftByTheBox = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (event.type == SDL_WINDOWEVENT && event.window.windowID != gameId)
+        {
+            ++leftByTheBox;
+        }
         if (event.type == SDL_USEREVENT)
         {
             seen.push_back(event.user.code);
@@ -208,6 +214,7 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{41, 0, 42}));
+    EXPECT_EQ(leftByTheBox, 0) << "the box's own events must not outlive it";
 }
 
 namespace
