@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "app/devices/DeviceCatalog.h"
 #include "app/framework/AppClock.h"
@@ -159,8 +160,31 @@ public:
     ErrorReport m_ErrorReport;
     // The device settings dialog; without one the dialog answers Cancel.
     DeviceDialogFn m_fnRunDeviceDialog;
+    // Makes the graphics system at start-up (the real displays unless a test says otherwise).
+    std::function<GfxSystem*()> m_fnCreateSystem;
+    // Where the loop takes its messages from; set with m_hWindow when a derived class
+    // brings its own window, else start-up creates the game window for both.
+    MessageWindow* m_pMessageWindow = nullptr;
+
+    // The close path: device and system released, Shutdown, window destroyed, loop ended.
+    // Runs once; the entry point also calls it after a failed start-up.
+    void CloseWindow();
 
 private:
+    HRESULT FailStartup(HRESULT hr);
+    void ReleaseSystem();
+    // Hides the mouse cursor while running full screen.
+    void UpdateCursor();
+
+    std::unique_ptr<GameWindow> m_pOwnedWindow;
+    bool m_bClosed = false;
+    bool m_bQuit = false;
+    int m_iQuitCode = 0;
+    bool m_bCursorHidden = false;
+    // Frames counted since the last statistics time (seconds of the live clock).
+    uint32_t m_uStatsFrames = 0;
+    double m_dStatsTime = 0.0;
+
     // The device-creation half of OpenDevice; returns the failure for the fall-back.
     HRESULT CreateAndPrepareDevice();
     HRESULT FallBackToReference(HRESULT hr);

@@ -31,11 +31,15 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int cli
     // The device draws into a frame buffer of its own; the window needs colour only.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // A frame the user can drag to any size down to the minimum, as the framework expects.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE |
+                   (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
                                           clientHeight, flags);
     if (window == nullptr)
         return nullptr;
+    // A smaller client area leaves no room for a sensible back buffer.
+    SDL_SetWindowMinimumSize(window, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
     {
@@ -193,6 +197,10 @@ void GameWindow::SetPosition(int x, int y) { SDL_SetWindowPosition(AsWindow(m_pW
 void GameWindow::GetPosition(int* x, int* y) const { SDL_GetWindowPosition(AsWindow(m_pWindow), x, y); }
 void GameWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(AsWindow(m_pWindow), width, height); }
 void GameWindow::GetClientSize(int* width, int* height) const { SDL_GetWindowSize(AsWindow(m_pWindow), width, height); }
+void GameWindow::GetMinimumSize(int* width, int* height) const
+{
+    SDL_GetWindowMinimumSize(AsWindow(m_pWindow), width, height);
+}
 void GameWindow::Show() { SDL_ShowWindow(AsWindow(m_pWindow)); }
 
 bool GameWindow::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)

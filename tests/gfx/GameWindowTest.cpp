@@ -39,17 +39,17 @@ bool WaitFor(GameWindow& window, WindowMessageType type, WindowMessage* out)
 
 TEST(GameWindowTest, DeviceOnTheWindowClearsAndPresents)
 {
-    std::unique_ptr<GameWindow> window = OpenWindow(160, 90);
+    std::unique_ptr<GameWindow> window = OpenWindow(160, 120);
     if (!window)
         GTEST_SKIP() << "no display";
     uint32_t width = 0, height = 0;
     window->GetDrawableSize(&width, &height);
     EXPECT_EQ(width, 160u);
-    EXPECT_EQ(height, 90u);
+    EXPECT_EQ(height, 120u);
 
     GfxPresentParameters params{};
     params.m_uBackBufferWidth = 160;
-    params.m_uBackBufferHeight = 90;
+    params.m_uBackBufferHeight = 120;
     params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
     params.m_uBackBufferCount = 1;
     params.m_bWindowed = true;
@@ -68,7 +68,7 @@ TEST(GameWindowTest, DeviceOnTheWindowClearsAndPresents)
     }
     std::vector<uint32_t> pixels;
     ASSERT_TRUE(device->ReadBackBuffer(&pixels));
-    EXPECT_EQ(pixels[45 * 160 + 80] & 0xFFFFFFu, 0x3060C0u);
+    EXPECT_EQ(pixels[60 * 160 + 80] & 0xFFFFFFu, 0x3060C0u);
     EXPECT_EQ(device->Release(), 0u);
 }
 
@@ -86,4 +86,20 @@ TEST(GameWindowTest, ClientResizeArrivesAsASizeMessage)
     window->GetClientSize(&width, &height);
     EXPECT_EQ(width, 240);
     EXPECT_EQ(height, 135);
+}
+
+TEST(GameWindowTest, ClientAreaNeverShrinksBelowTheMinimum)
+{
+    std::unique_ptr<GameWindow> window = OpenWindow(160, 90);
+    if (!window)
+        GTEST_SKIP() << "no display";
+    int minWidth = 0, minHeight = 0;
+    window->GetMinimumSize(&minWidth, &minHeight);
+    EXPECT_EQ(minWidth, 100);
+    EXPECT_EQ(minHeight, 100);
+    window->SetClientSize(40, 30);
+    int width = 0, height = 0;
+    window->GetClientSize(&width, &height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 100);
 }

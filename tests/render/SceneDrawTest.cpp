@@ -187,11 +187,25 @@ TEST_P(SceneDrawTest, OneFrameDrawsEveryPassInOrderWithItsState)
             ExpectProgram(s, pass.m_Program, where);
         }
     }
+    // The heads-up display closes the frame: all glyphs in one list over the text buffer.
+    ASSERT_LT(next, draws.size()) << "heads-up display";
+    const GfxDrawRecord& hud = draws[next++];
+    EXPECT_EQ(hud.m_Call.m_Type, GFX_PT_TRIANGLELIST);
+    EXPECT_TRUE(hud.m_Call.m_bIndexed);
+    EXPECT_EQ(hud.m_State.m_pStream, Game().m_pTextVB);
+    EXPECT_EQ(hud.m_State.m_uStreamStride, sizeof(ScreenVertex));
+    EXPECT_EQ(hud.m_State.m_pIndices, Game().m_pShadowIB);
+    EXPECT_EQ(hud.m_State.m_pTextures[0], m_Rig.Texture("ShadowText"));
+    EXPECT_TRUE(hud.m_State.m_bUsesFVF);
+    EXPECT_EQ(hud.m_State.m_uFVF, SCREEN_VERTEX_FVF);
+    EXPECT_EQ(hud.m_State.m_pPixelShader, nullptr);
+    EXPECT_TRUE(hud.m_State.m_uRenderState[GFX_RS_ALPHABLENDENABLE] != 0);
+    EXPECT_EQ(hud.m_State.m_uRenderState[GFX_RS_DESTBLEND], GFX_BLEND_INVSRCALPHA);
     EXPECT_EQ(next, draws.size()) << "draws beyond the expected passes";
 
     // The shadow quads of the three spheres in one list.
     for (const GfxDrawRecord& d : draws)
-        if (d.m_Call.m_Type == GFX_PT_TRIANGLELIST)
+        if (d.m_Call.m_Type == GFX_PT_TRIANGLELIST && d.m_State.m_pStream == Game().m_pShadowVB)
         {
             EXPECT_EQ(d.m_Call.m_uVertexCount, 12u);
             EXPECT_EQ(d.m_State.m_pIndices, Game().m_pShadowIB);
@@ -237,7 +251,12 @@ TEST_P(SceneDrawTest, FrameOfSpheresWithoutShadowsStillBindsTheShadowPass)
     m_pDevice->ClearRecords();
     m_Rig.DrawFrame();
     for (const GfxDrawRecord& d : m_pDevice->Draws())
-        EXPECT_NE(d.m_Call.m_Type, GFX_PT_TRIANGLELIST);
+    {
+        if (d.m_State.m_pStream != Game().m_pTextVB)  // the display's glyph list aside
+        {
+            EXPECT_NE(d.m_Call.m_Type, GFX_PT_TRIANGLELIST);
+        }
+    }
     EXPECT_EQ(m_pDevice->State().m_pIndices, Game().m_pShadowIB);
 }
 
@@ -250,12 +269,12 @@ TEST_P(SceneDrawTest, MissingShadowBufferLosesOnlyTheShadows)
     int lists = 0, fans = 0;
     for (const GfxDrawRecord& d : m_pDevice->Draws())
     {
-        lists += d.m_Call.m_Type == GFX_PT_TRIANGLELIST;
+        lists += d.m_Call.m_Type == GFX_PT_TRIANGLELIST && d.m_State.m_pStream != Game().m_pTextVB;
         fans += d.m_Call.m_Type == GFX_PT_TRIANGLEFAN;
     }
     EXPECT_EQ(lists, 0);
     EXPECT_EQ(fans, 59);
-    EXPECT_EQ(m_pDevice->Draws().size(), 136u - 1u);
+    EXPECT_EQ(m_pDevice->Draws().size(), 137u - 1u);  // the frame's draws, the display's included
 }
 
 TEST_P(SceneDrawTest, CornerPostsStopAtTheCylinderCount)

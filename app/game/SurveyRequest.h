@@ -1,0 +1,26 @@
+// The study's order draw and the survey request that carries both matches' scores.
+#pragma once
+
+#include <cstddef>
+
+// The request buffer holds this many characters with the terminator.
+constexpr std::size_t SURVEY_REQUEST_SIZE = 300;
+// The fixed parts and five values take at most 83 characters, so a host of this length
+// always fits.
+constexpr std::size_t SURVEY_HOST_MAX = 200;
+
+// 1 when the learning opponent plays the first study match: the smaller of 1 and
+// 2r / 32767 in integers, so exactly when r is at least 16384.
+int LearnerFirstFromDraw(int r);
+
+// A host name (letters, digits, '-', '.') of at most SURVEY_HOST_MAX characters with an
+// optional ":port" of one to five digits. Anything else could change what the request
+// addresses, so it is refused.
+bool IsValidSurveyHost(const char* host);
+
+// "http://" + host + "/survey.php?y1=..&y2=..&b1=..&b2=..&fo=..": y are the scores of the
+// match against the state machine, b those against the learner, each (person, opponent).
+// The scores come in match order; learnerFirst says which match was the learner's.
+// Returns false when the host is refused or the text would not fit.
+bool FormatSurveyRequest(char* buffer, std::size_t size, const char* host, const int firstScores[2],
+                         const int secondScores[2], int learnerFirst);

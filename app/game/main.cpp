@@ -1,0 +1,47 @@
+// The program's entry point: seeds the generator, builds the application with the real
+// boxes, opener, settings file and input, starts it and runs its loop.
+#include "app/game/OmbrixWrapper.h"
+#include "app/input/ActionMapEditor.h"
+#include "app/input/PlatformInput.h"
+#include "platform/crt/Clock.h"
+#include "platform/crt/Random.h"
+#include "platform/dialogs/AssertBox.h"
+#include "platform/dialogs/DesktopMessageBoxes.h"
+#include "platform/dialogs/ImGuiInputConfigView.h"
+#include "platform/settings/FileSettingsStore.h"
+#include "platform/shell/UrlOpener.h"
+
+int main()
+{
+    // The command line is ignored: nothing shortens or changes a match from outside.
+    CrtSrand(CrtTickCount());
+
+    DesktopMessageBoxes boxes;
+    InstallAssertBox(&boxes);
+    DesktopUrlOpener opener;
+    FileSettingsStore store;
+    ImGuiInputConfigView inputView;
+    ActionMapEditor inputEditor(&inputView);
+
+    GameServices services;
+    services.m_pBoxes = &boxes;
+    services.m_pOpener = &opener;
+    services.m_pSettingsStore = &store;
+    services.m_InputFactory = MakePlatformInputFactory(&inputEditor);
+
+    int result = 0;
+    {
+        OmbrixWrapper app(services);
+        if (GfxFailed(app.Startup()))
+        {
+            // The failure has been reported; input and settings are still shut down and saved.
+            app.CloseWindow();
+        }
+        else
+        {
+            result = app.RunLoop();
+        }
+    }
+    InstallAssertBox(nullptr);
+    return result;
+}

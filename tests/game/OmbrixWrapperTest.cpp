@@ -1,0 +1,491 @@
+// The game application on the recording graphics system: its hooks around the device's
+// life, the play-mode question, the two-match study and its survey request, and a whole
+// study played through the real message loop.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestWindow.h"
+#include "app/game/GameTextures.h"
+#include "app/game/OmbrixWrapper.h"
+#include "match/BallGame.h"
+#include "match/MatchGlobals.h"
+#include "platform/crt/Random.h"
+#include "platform/dialogs/ScriptedMessageBoxes.h"
+#include "platform/gfx/RecordingSystem.h"
+#include "platform/settings/MemorySettingsStore.h"
+#include "platform/shell/UrlOpener.h"
+#include "render/OmbrixOut.h"
+
+namespace
+{
+// Records every address instead of opening it.
+class RecordingOpener final : public UrlOpener
+{
+public:
+    bool Open(const char* url) override
+    {
+        m_vAddresses.push_back(url);
+        return m_bSucceed;
+    }
+    std::vector<std::string> m_vAddresses;
+    bool m_bSucceed = true;
+};
+
+// Scripted boxes that can also act when a box of a given caption is answered.
+class StudyBoxes final : public ScriptedMessageBoxes
+{
+public:
+    BoxAnswer Show(const BoxRequest& request) override
+    {
+        const BoxAnswer answer = ScriptedMessageBoxes::Show(request);
+        if (m_fnOnShow)
+            m_fnOnShow(request.pszCaption);
+        return answer;
+    }
+    std::vector<std::string> Captions() const
+    {
+        std::vector<std::string> captions;
+        for (const ShownBox& box : Shown())
+            captions.push_back(box.caption);
+        return captions;
+    }
+    std::function<void(const std::string&)> m_fnOnShow;
+};
+
+// The generator state whose next draw is r.
+unsigned int StateDrawing(int r)
+{
+    unsigned int inverse = 214013u;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - 214013u * inverse;
+    const unsigned int next = static_cast<unsigned int>(r) << 16;
+    return (next - 2531011u) * inverse;
+}
+
+// The application with a recording of its hooks; draws nothing into the records it
+// does not need, so a long run keeps its memory.
+class TestWrapper final : public OmbrixWrapper
+{
+public:
+    using OmbrixWrapper::OmbrixWrapper;
+    HRESULT CreateDeviceResources() override
+    {
+        m_vHooks.push_back("resource");
+        return OmbrixWrapper::CreateDeviceResources();
+    }
+    HRESULT OnDeviceReady() override
+    {
+        m_vHooks.push_back("ready");
+        return OmbrixWrapper::OnDeviceReady();
+    }
+    HRESULT OnDeviceSuspend() override
+    {
+        m_vHooks.push_back("suspend");
+        return OmbrixWrapper::OnDeviceSuspend();
+    }
+    HRESULT DestroyDeviceResources() override
+    {
+        m_vHooks.push_back("destroy");
+        return OmbrixWrapper::DestroyDeviceResources();
+    }
+    HRESULT Shutdown() override
+    {
+        m_vHooks.push_back("shutdown");
+        return OmbrixWrapper::Shutdown();
+    }
+    HRESULT DrawFrame() override
+    {
+        const HRESULT hr = OmbrixWrapper::DrawFrame();
+        ++m_iFrames;
+        if (m_bDropRecords && m_pSystemForRecords != nullptr && m_pSystemForRecords->LastDevice() != nullptr)
+            m_pSystemForRecords->LastDevice()->ClearRecords();
+        return hr;
+    }
+    std::vector<std::string> m_vHooks;
+    int m_iFrames = 0;
+    bool m_bDropRecords = false;
+    RecordingSystem* m_pSystemForRecords = nullptr;
+};
+
+class OmbrixWrapperTest : public ::testing::Test
+{
+protected:
+    OmbrixWrapperTest() : m_Window(&m_Source, 1727, 971)
+    {
+        m_Source.SetSeconds(50.0);
+        m_pPreviousSource = CrtSetTimeSource(&m_Source);
+        AppClockRestart(&m_Source);
+        char folder[] = "/tmp/dravik-game-XXXXXX";
+        m_Folder = mkdtemp(folder);
+        m_PreviousFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_Folder);
+        const char host[] = "survey.test";
+        m_Store.Open();
+        m_Store.Set("SurveyHost", SETTING_STRING, host, sizeof host);
+        m_Store.Close();
+        g_AgentKind[1] = NO_AI;
+        g_PlayerCategory[1] = CATEGORY_GREEN;
+    }
+    ~OmbrixWrapperTest() override
+    {
+        if (m_pApp)
+            m_pApp->CloseWindow();
+        m_pApp.reset();
+        if (m_pSystem != nullptr)
+            m_pSystem->Release();
+        g_iPauseCount = 0;
+        AppClockRestart();
+        CrtSetTimeSource(m_pPreviousSource);
+        std::filesystem::current_path(m_PreviousFolder);
+        std::filesystem::remove_all(m_Folder);
+        g_AgentKind[1] = NO_AI;
+        g_PlayerCategory[1] = CATEGORY_GREEN;
+    }
+
+    void Make()
+    {
+        g_iPauseCount = 0;
+        m_pSystem = RecordingSystem::Create();
+        m_pSystem->AddRef();
+        GameServices services;
+        services.m_pBoxes = &m_Boxes;
+        services.m_pOpener = &m_Opener;
+        services.m_pSettingsStore = &m_Store;
+        m_pApp = std::make_unique<TestWrapper>(services);
+        m_pApp->m_fnCreateSystem = [this]() -> GfxSystem* { return m_pSystem; };
+        m_pApp->m_hWindow = &m_Window;
+        m_pApp->m_pMessageWindow = &m_Window;
+        m_pApp->m_pSystemForRecords = m_pSystem;
+    }
+    void Start()
+    {
+        Make();
+        ASSERT_EQ(m_pApp->Startup(), S_OK);
+        ASSERT_NE(m_pApp->m_pGame, nullptr);
+        ASSERT_NE(m_pApp->m_pGame->m_pMatch, nullptr);
+        m_pApp->m_vHooks.clear();
+    }
+    // Ends the current match with these scores and runs the update hook.
+    void EndMatch(int person, int opponent)
+    {
+        OmbrixOut* game = m_pApp->m_pGame;
+        game->m_Physics.m_pSpheres[0].m_iScore = person;
+        game->m_Physics.m_pSpheres[1].m_iScore = opponent;
+        game->m_pMatch->m_bOver = 1;
+        m_Source.Advance(0.02);
+        m_pApp->UpdateFrame();
+    }
+    // Answers the first question Yes and makes the order draw r.
+    void StudyWithDraw(int r)
+    {
+        m_Boxes.Answer(BOX_ANSWER_YES);
+        m_Boxes.m_fnOnShow = [r](const std::string& caption) {
+            if (caption == "Survey Introduction")
+                CrtSetRandState(StateDrawing(r));
+        };
+    }
+
+    ScriptedTimeSource m_Source;
+    TimeSource* m_pPreviousSource = nullptr;
+    AppTestWindow m_Window;
+    RecordingSystem* m_pSystem = nullptr;
+    StudyBoxes m_Boxes;
+    RecordingOpener m_Opener;
+    MemorySettingsStore m_Store;
+    std::unique_ptr<TestWrapper> m_pApp;
+    std::filesystem::path m_Folder;
+    std::filesystem::path m_PreviousFolder;
+};
+}  // namespace
+
+TEST_F(OmbrixWrapperTest, TheSixBoxesOfTheStudyReadAsWritten)
+{
+    StudyWithDraw(20000);
+    Start();
+    EndMatch(1, 2);
+    EndMatch(3, 0);
+    const std::vector<ShownBox>& shown = m_Boxes.Shown();
+    ASSERT_EQ(shown.size(), 5u);
+    const struct
+    {
+        const char* caption;
+        const char* text;
+        BoxButtons buttons;
+        BoxIcon icon;
+        int defaultButton;
+    } expected[] = {
+        {"Dravik Survey",
+         "Press YES to play against Machine Learning Agents (and complete the survey)\nPress NO to play "
+         "two-player/practice mode (RECOMMENDED For New Players)",
+         BOX_YES_NO, BOX_ICON_QUESTION, 1},
+        {"How to Play",
+         "Default controls:\nPlayer 1: Up/Down/Left/Right Arrows for movement, Right CTRL to kick.\nPlayer 2: W/S/A/D "
+         "for movement, SPACEBAR to kick.\n\nIf you have a gamepad/joystick, it may work automatically or you can "
+         "configure it easily by pressing F3.\n\nYou can change the graphics mode by pressing F4.\n\nGames last 5 "
+         "minutes.\n+1 point for a goal.\n-1 point for scoring on yourself.",
+         BOX_OK, BOX_ICON_INFORMATION, 0},
+        {"Survey Introduction",
+         "You are about to play two games (5 min each) against two AI agents.  One player's strategy has been "
+         "designed explicitly, and the other has learned a strategy through machine learning techniques.\n\nAfter two "
+         "games, you will be requested to complete a short online survey.",
+         BOX_OK, BOX_ICON_INFORMATION, 0},
+        {"Survey Part 2",
+         "First Game Completed!\nYou will now play against an opponent using a different strategy.\nAfter this next "
+         "game, you will be requested to complete a short online survey.",
+         BOX_OK, BOX_ICON_INFORMATION, 0},
+        {"End of Survey",
+         "Second Game Completed!\n\nWhen you click OK, you will be taken to survey.test/survey.php and it would really "
+         "help me if you took the time to complete the short survey.  You will be asked to rate each automated "
+         "opponent you played against.",
+         BOX_OK, BOX_ICON_INFORMATION, 0},
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+    {
+        EXPECT_EQ(shown[i].caption, expected[i].caption);
+        EXPECT_EQ(shown[i].text, expected[i].text) << expected[i].caption;
+        EXPECT_EQ(shown[i].eButtons, expected[i].buttons) << expected[i].caption;
+        EXPECT_EQ(shown[i].eIcon, expected[i].icon) << expected[i].caption;
+        EXPECT_EQ(shown[i].iDefaultButton, expected[i].defaultButton) << expected[i].caption;
+    }
+}
+
+TEST_F(OmbrixWrapperTest, TheStudyPlaysBothOpponentsAndSendsTheirScores)
+{
+    const struct
+    {
+        int r;
+        int firstKind, firstCategory, secondKind, secondCategory;
+        int first[2], second[2];
+        const char* request;
+    } cases[] = {
+        {16384, Qn, CATEGORY_LIGHT_BLUE, FSM3, CATEGORY_YELLOW, {1, 2}, {3, 0},
+         "http://survey.test/survey.php?y1=3&y2=0&b1=1&b2=2&fo=1"},
+        {16383, FSM3, CATEGORY_YELLOW, Qn, CATEGORY_LIGHT_BLUE, {2, 1}, {0, 3},
+         "http://survey.test/survey.php?y1=2&y2=1&b1=0&b2=3&fo=0"},
+        {32767, Qn, CATEGORY_LIGHT_BLUE, FSM3, CATEGORY_YELLOW, {-1, 0}, {0, 1},
+         "http://survey.test/survey.php?y1=0&y2=1&b1=-1&b2=0&fo=1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.r);
+        m_Opener.m_vAddresses.clear();
+        StudyWithDraw(c.r);
+        Start();
+        EXPECT_EQ(m_pApp->m_eStudyState, STUDY_FIRST_MATCH);
+        EXPECT_EQ(g_AgentKind[1], c.firstKind);
+        EXPECT_EQ(g_PlayerCategory[1], c.firstCategory);
+        EXPECT_EQ(g_AgentKind[0], NO_AI);
+
+        EndMatch(c.first[0], c.first[1]);
+        EXPECT_EQ(m_pApp->m_eStudyState, STUDY_SECOND_MATCH);
+        EXPECT_EQ(m_pApp->m_iFirstScores[0], c.first[0]);
+        EXPECT_EQ(m_pApp->m_iFirstScores[1], c.first[1]);
+        EXPECT_EQ(g_AgentKind[1], c.secondKind);
+        EXPECT_EQ(g_PlayerCategory[1], c.secondCategory);
+        // A new match: the clock starts again.
+        EXPECT_FALSE(m_pApp->m_pGame->m_pMatch->m_bOver);
+        EXPECT_LE(m_pApp->m_pGame->m_pMatch->m_llStep, 1);
+        EXPECT_FALSE(m_pApp->m_bCloseRequested);
+
+        EndMatch(c.second[0], c.second[1]);
+        EXPECT_EQ(m_pApp->m_eStudyState, STUDY_FINISHED);
+        EXPECT_EQ(m_Opener.m_vAddresses, std::vector<std::string>{c.request});
+        EXPECT_TRUE(m_pApp->m_bCloseRequested);
+
+        // Finished: neither cleared nor drawn, and no further update reaches the game.
+        RecordingDevice* device = m_pSystem->LastDevice();
+        device->ClearRecords();
+        const int64_t step = m_pApp->m_pGame->m_pMatch->m_llStep;
+        m_Source.Advance(0.05);
+        m_pApp->UpdateFrame();
+        m_pApp->DrawFrame();
+        EXPECT_TRUE(device->Clears().empty());
+        EXPECT_TRUE(device->Draws().empty());
+        EXPECT_EQ(m_pApp->m_pGame->m_pMatch->m_llStep, step);
+
+        m_pApp->CloseWindow();
+        m_pApp.reset();
+        m_pSystem->Release();
+        m_pSystem = nullptr;
+    }
+}
+
+TEST_F(OmbrixWrapperTest, PracticeAsksAgainAfterEachMatch)
+{
+    Start();
+    EXPECT_EQ(m_pApp->m_eStudyState, STUDY_PRACTICE);
+    EXPECT_EQ(g_AgentKind[1], NO_AI);
+    EXPECT_EQ(g_PlayerCategory[1], CATEGORY_GREEN);
+    EXPECT_EQ(m_Boxes.Captions(), (std::vector<std::string>{"Dravik Survey", "How to Play"}));
+
+    EndMatch(2, 1);
+    EXPECT_EQ(m_Boxes.Captions(),
+              (std::vector<std::string>{"Dravik Survey", "How to Play", "Game Over!", "How to Play"}));
+    EXPECT_EQ(m_pApp->m_eStudyState, STUDY_PRACTICE);
+    EXPECT_FALSE(m_pApp->m_pGame->m_pMatch->m_bOver);
+    EXPECT_LE(m_pApp->m_pGame->m_pMatch->m_llStep, 1);
+    EXPECT_TRUE(m_Opener.m_vAddresses.empty());
+    EXPECT_FALSE(m_pApp->m_bCloseRequested);
+}
+
+TEST_F(OmbrixWrapperTest, AFailedOpeningShowsTheWholeAddressAndStillCloses)
+{
+    m_Opener.m_bSucceed = false;
+    StudyWithDraw(0);
+    Start();
+    EndMatch(4, 1);
+    EndMatch(0, 2);
+    const std::vector<ShownBox>& shown = m_Boxes.Shown();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().text.find("http://survey.test/survey.php?y1=4&y2=1&b1=0&b2=2&fo=0"), std::string::npos)
+        << shown.back().text;
+    EXPECT_EQ(m_pApp->m_eStudyState, STUDY_FINISHED);
+    EXPECT_TRUE(m_pApp->m_bCloseRequested);
+}
+
+TEST_F(OmbrixWrapperTest, ANewDeviceMidStudyAsksAgainAndStartsOver)
+{
+    StudyWithDraw(0);
+    Start();
+    EndMatch(1, 1);
+    ASSERT_EQ(m_pApp->m_eStudyState, STUDY_SECOND_MATCH);
+
+    m_Boxes.Answer(BOX_ANSWER_NO);
+    m_pApp->m_fnRunDeviceDialog = [](DeviceSettings&, const DeviceCatalog&) { return DEVICE_DIALOG_OK; };
+    WindowMessage f4 = {};
+    f4.m_Type = WINDOW_MSG_KEYDOWN;
+    f4.m_iKey = WINDOW_KEY_F4;
+    m_pApp->HandleMessage(f4);
+    EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "destroy", "resource", "ready"}));
+    EXPECT_EQ(m_pApp->m_eStudyState, STUDY_PRACTICE);
+    EXPECT_EQ(m_Boxes.Captions().back(), "How to Play");
+    EXPECT_EQ(g_AgentKind[1], NO_AI);
+    EXPECT_EQ(g_iPauseCount, 0);
+}
+
+TEST_F(OmbrixWrapperTest, DeviceHooksKeepOrReplaceTheGame)
+{
+    Make();
+    // The size the framework computes for a 1920-wide desktop when it makes the window.
+    m_pApp->m_iClientWidth = 1727;
+    m_pApp->m_iClientHeight = 971;
+    ASSERT_EQ(m_pApp->Startup(), S_OK);
+    m_pApp->m_vHooks.clear();
+    OmbrixOut* game = m_pApp->m_pGame;
+    BallGame* match = game->m_pMatch;
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, 1727);
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenHeight, 971);
+
+    // A resize resets: the game and its match go on.
+    m_Window.SetClientSize(800, 450);
+    m_pApp->OnClientResize();
+    EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "ready"}));
+    EXPECT_EQ(m_pApp->m_pGame, game);
+    EXPECT_EQ(m_pApp->m_pGame->m_pMatch, match);
+
+    // F4 and Cancel: the same match goes on.
+    m_pApp->m_vHooks.clear();
+    m_pApp->m_fnRunDeviceDialog = [](DeviceSettings&, const DeviceCatalog&) { return DEVICE_DIALOG_CANCEL; };
+    WindowMessage f4 = {};
+    f4.m_Type = WINDOW_MSG_KEYDOWN;
+    f4.m_iKey = WINDOW_KEY_F4;
+    m_pApp->HandleMessage(f4);
+    EXPECT_TRUE(m_pApp->m_vHooks.empty());
+    EXPECT_EQ(m_pApp->m_pGame->m_pMatch, match);
+    EXPECT_EQ(g_iPauseCount, 0);
+
+    // F4 and OK after the resize: a new game whose launch record keeps the computed size.
+    m_pApp->m_fnRunDeviceDialog = [](DeviceSettings&, const DeviceCatalog&) { return DEVICE_DIALOG_OK; };
+    m_pApp->HandleMessage(f4);
+    EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "destroy", "resource", "ready"}));
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenWidth, 1727);
+    EXPECT_EQ(m_pApp->m_Launch.m_iScreenHeight, 971);
+
+    // Closing: suspend, destroy, then the shutdown hook saves the eight values.
+    m_pApp->m_vHooks.clear();
+    m_pApp->CloseWindow();
+    EXPECT_EQ(m_pApp->m_vHooks, (std::vector<std::string>{"suspend", "destroy", "shutdown"}));
+    EXPECT_EQ(m_pApp->m_pGame, nullptr);
+    EXPECT_EQ(g_pShadowTexture, nullptr);
+    for (const char* name : {"Width", "Height", "StartFullscreen", "Fullscreen_PresentInterval",
+                             "Fullscreen_DisplayMode.Width", "Fullscreen_DisplayMode.Height", "ServerPort", "ServerIP",
+                             "SurveyHost"})
+    {
+        SettingType type = SETTING_NONE;
+        uint32_t size = 0;
+        m_Store.Open();
+        m_Store.Query(name, &type, nullptr, &size);
+        m_Store.Close();
+        EXPECT_NE(type, SETTING_NONE) << name;
+    }
+}
+
+TEST_F(OmbrixWrapperTest, TheAcceptanceTestAsksForShadersOrLights)
+{
+    Make();
+    GfxCaps caps = {};
+    const uint32_t lights = GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS;
+    const struct
+    {
+        uint32_t flags;
+        uint32_t vs;
+        uint32_t vpCaps;
+        HRESULT expected;
+    } cases[] = {
+        {GFX_CREATE_HARDWARE_VERTEXPROCESSING, GfxShaderVersion(1, 0), lights, E_FAIL},
+        {GFX_CREATE_HARDWARE_VERTEXPROCESSING | GFX_CREATE_PUREDEVICE, GfxShaderVersion(1, 1), lights, S_OK},
+        {GFX_CREATE_HARDWARE_VERTEXPROCESSING, GfxShaderVersion(2, 0), GFX_VTXPCAPS_DIRECTIONALLIGHTS, E_FAIL},
+        {GFX_CREATE_SOFTWARE_VERTEXPROCESSING, 0, 0, S_OK},
+        {GFX_CREATE_MIXED_VERTEXPROCESSING, 0, lights, S_OK},
+        {GFX_CREATE_MIXED_VERTEXPROCESSING, GfxShaderVersion(3, 0), GFX_VTXPCAPS_POSITIONALLIGHTS, E_FAIL},
+    };
+    for (const auto& c : cases)
+    {
+        caps.m_uVertexShaderVersion = c.vs;
+        caps.m_uVertexProcessingCaps = c.vpCaps;
+        EXPECT_EQ(m_pApp->CheckDeviceCaps(&caps, c.flags, GFX_FMT_X8R8G8B8), c.expected) << c.flags;
+    }
+}
+
+TEST_F(OmbrixWrapperTest, AnInvalidSurveyHostSettingFallsBackToTheDefault)
+{
+    const char bad[] = "evil.test/phish?";
+    m_Store.Open();
+    m_Store.Set("SurveyHost", SETTING_STRING, bad, sizeof bad);
+    m_Store.Close();
+    Make();
+    EXPECT_EQ(m_pApp->SurveyHost(), DefaultSurveyHost());
+}
+
+TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
+{
+    StudyWithDraw(16384);
+    Make();
+    // Just under the frame limit, so every frame advances the match.
+    m_Window.m_dSecondsPerPoll = 0.095;
+    m_pApp->m_bDropRecords = true;
+    ASSERT_EQ(m_pApp->Startup(), S_OK);
+    const int result = m_pApp->RunLoop();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(m_Opener.m_vAddresses.size(), 1u);
+    EXPECT_EQ(m_Opener.m_vAddresses[0].rfind("http://survey.test/survey.php?y1=", 0), 0u) << m_Opener.m_vAddresses[0];
+    EXPECT_NE(m_Opener.m_vAddresses[0].find("&fo=1"), std::string::npos);
+    EXPECT_EQ(m_pApp->m_eStudyState, STUDY_FINISHED);
+    EXPECT_EQ(m_pApp->m_pGame, nullptr);
+    // Two five-minute matches at 9.5 steps a frame.
+    EXPECT_GT(m_pApp->m_iFrames, 6000);
+    std::ifstream table("GUIQTable.txt");
+    EXPECT_TRUE(table.good());
+    std::string first;
+    std::getline(table, first);
+    EXPECT_FALSE(first.empty());
+    EXPECT_GE(m_Store.Values().size(), 9u);
+}
