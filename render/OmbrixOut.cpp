@@ -31,8 +31,8 @@ constexpr float LIGHT_FOV = 1.4f;
 constexpr float LIGHT_NEAR = 3.0f;
 constexpr float LIGHT_FAR_MARGIN = 5.0f;
 
-// Clip space to texture space for the light's projected texture; the offset of half a
-// texel of a 1024 map (0.5 + 1/2048) lands samples on texel centres.
+// Clip space to texture space for the light's projected texture (y flipped); the extra
+// 1/2048 on the offset is half a texel of a 1024-texel map, so samples land on centres.
 const Matrix4 LIGHT_TEXTURE_BIAS = {{
     {0.5f, 0.0f, 0.0f, 0.0f},
     {0.0f, -0.5f, 0.0f, 0.0f},

@@ -409,3 +409,28 @@ TEST(GameObjectTextures, AsksTheTenNamesAndKeepsNullAnswers)
         EXPECT_EQ(game.m_pTextures[slot], nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(GameObjectTextures, SphereShadowsACylinderOnlyFromAboveItsTop)
+{
+    DevicePtr device(MakeRecordingDevice());
+    RenderHarness harness;
+    ASSERT_EQ(harness.Init(device.get(), 640, 480), S_OK);
+    ASSERT_EQ(harness.Start(), S_OK);
+    OmbrixOut& game = harness.Game();
+    ASSERT_GT(game.m_Physics.m_iCylinderCount, 0);
+    const Cylinder& post = game.m_Physics.m_Cylinders[0];
+    SphereBody& ball = game.m_Physics.m_pSpheres[2];
+    const float top = post.m_vPos.y + post.m_fHeight;
+    // On the line from the light (0, 75, 0) through the post's top centre.
+    const float f = 0.5f;
+    ball.m_vPos = {post.m_vPos.x * f, 75.0f - (75.0f - top) * f, post.m_vPos.z * f};
+    EXPECT_TRUE(game.SphereShadowsCylinder(2, 0));
+    ball.m_vPos = {-post.m_vPos.x * f, 75.0f - (75.0f - top) * f, -post.m_vPos.z * f};
+    EXPECT_FALSE(game.SphereShadowsCylinder(2, 0));
+    ball.m_vPos = {post.m_vPos.x, top - 1.0f, post.m_vPos.z};
+    EXPECT_FALSE(game.SphereShadowsCylinder(2, 0));
+    EXPECT_FALSE(game.SphereShadowsCylinder(2, game.m_Physics.m_iCylinderCount));
+}
+} // namespace

@@ -273,11 +273,21 @@ TEST_F(MeshFixture, DiscsStartAtTheTopOfTheirCircle)
     EXPECT_NEAR(upright[1].x, 0.0f, 1e-6f);
     EXPECT_NEAR(upright[1].y, 1.0f, 1e-6f);
     EXPECT_EQ(upright[1].z, 0.0f);
-    // The fans close on their first rim vertex, turning clockwise seen from +y and -z.
+    // The fans close on their first rim vertex; their front faces (clockwise) look up
+    // +y for the flat disc and towards -z for the upright one.
     EXPECT_NEAR(flat[201].z, 0.5f, 1e-5f);
     EXPECT_NEAR(upright[31].y, 1.0f, 1e-5f);
-    EXPECT_GT(flat[2].x, 0.0f);
-    EXPECT_GT(upright[2].x, 0.0f);
+    for (int t = 0; t < 200; t += 37)
+    {
+        Vec3 face = Vec3Cross(Position(flat[t + 1]) - Position(flat[0]), Position(flat[t + 2]) - Position(flat[0]));
+        EXPECT_GT(face.y, 0.0f) << t;
+    }
+    for (int t = 0; t < 30; t += 7)
+    {
+        Vec3 face =
+            Vec3Cross(Position(upright[t + 1]) - Position(upright[0]), Position(upright[t + 2]) - Position(upright[0]));
+        EXPECT_LT(face.z, 0.0f) << t;
+    }
     for (const MeshVertex* d : {flat, upright})
     {
         EXPECT_EQ(d[5].nx, 0.5f);
