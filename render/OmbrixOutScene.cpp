@@ -218,7 +218,7 @@ void OmbrixOut::DrawScene()
     GfxDevice* dev = g_pRenderDevice;
     const bool shader = m_iShaderLevel > 0;
 
-    // 1. Reset what every pass relies on.
+    // Reset what every pass relies on.
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
     dev->SetTextureStageState(0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
@@ -240,7 +240,7 @@ void OmbrixOut::DrawScene()
     SetRenderState(GFX_RS_LIGHTING, 0);
     SetRenderState(GFX_RS_TEXTUREFACTOR, GfxColorArgb(255, 255, 255, 255));
 
-    // 2. Backdrop, with the view of the match's start.
+    // Backdrop, with the view of the match's start.
     if (shader)
     {
         dev->SetVertexShader(m_pTexturedVS);
@@ -257,7 +257,7 @@ void OmbrixOut::DrawScene()
     dev->SetTexture(0, m_pTextures[TEX_BACK]);
     DrawBackdrop();
 
-    // 3. Lit state of the spheres; the fixed path adds a highlight looked up by the
+    // Lit state of the spheres; the fixed path adds a highlight looked up by the
     // camera-space normal on stage 1.
     if (shader)
     {
@@ -283,7 +283,7 @@ void OmbrixOut::DrawScene()
         SetRenderState(GFX_RS_NORMALIZENORMALS, 1);
     }
 
-    // 4. Spheres: players on mesh 0; DrawSpheres switches to mesh 1 at the first ball.
+    // Spheres: players on mesh 0; DrawSpheres switches to mesh 1 at the first ball.
     dev->SetTexture(0, m_pTextures[TEX_SPHERE]);
     m_iSphereMesh = 0;
     dev->SetStreamSource(0, m_pSphereVB[0], 0, MESH_STRIDE);
@@ -296,7 +296,7 @@ void OmbrixOut::DrawScene()
     }
     dev->SetIndices(nullptr);
 
-    // 5. Corner posts; the fixed path stretches the post texture three times around.
+    // Corner posts; the fixed path stretches the post texture three times around.
     if (m_iMode == MODE_FOOTBALL)
     {
         if (!shader)
@@ -309,7 +309,7 @@ void OmbrixOut::DrawScene()
             dev->SetTextureStageState(0, GFX_TSS_TEXTURETRANSFORMFLAGS, GFX_TTFF_DISABLE);
     }
 
-    // 6. Pitch, which leaves stencil 1 on its visible pixels.
+    // Pitch, which leaves stencil 1 on its visible pixels.
     if (shader)
     {
         dev->SetVertexShader(m_pGroundVS);
@@ -317,7 +317,7 @@ void OmbrixOut::DrawScene()
     }
     DrawPitch();
 
-    // 7. Goal frames, markings and nets, blended.
+    // Goal frames, markings and nets, blended.
     SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
     SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
@@ -326,7 +326,7 @@ void OmbrixOut::DrawScene()
     DrawNets();
     SetRenderState(GFX_RS_ALPHABLENDENABLE, 0);
 
-    // 8. Flat colour passes.
+    // Flat colour passes.
     dev->SetTexture(1, nullptr);
     dev->SetTexture(0, nullptr);
     if (shader)
@@ -335,7 +335,7 @@ void OmbrixOut::DrawScene()
         SetRenderState(GFX_RS_NORMALIZENORMALS, 0);
     DrawPlatformSides();
 
-    // 9. Sphere shadows, only where the pitch left its stencil mark.
+    // Sphere shadows, only where the pitch left its stencil mark.
     if (g_bSphereShadows)
     {
         SetRenderState(GFX_RS_ZWRITEENABLE, 0);
@@ -364,7 +364,7 @@ void OmbrixOut::DrawScene()
             BindColorPass(*this);
     }
 
-    // 10. Trails, additive.
+    // Trails, additive.
     SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
     SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
     SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
@@ -373,7 +373,7 @@ void OmbrixOut::DrawScene()
     DrawTrails();
     SetRenderState(GFX_RS_ZWRITEENABLE, 1);
 
-    // 11. Arena walls, additive one-one.
+    // Arena walls, additive one-one.
     dev->SetStreamSource(0, m_pWallVB, 0, MESH_STRIDE);
     SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_ONE);
     SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_ONE);
@@ -381,7 +381,7 @@ void OmbrixOut::DrawScene()
     SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
     SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
 
-    // 12. Heads-up display: pre-transformed glyphs; the colour pass's vertex program
+    // Heads-up display: pre-transformed glyphs; the colour pass's vertex program
     // stays bound and the device draws such vertices without programs.
     dev->SetTexture(0, m_pTextures[TEX_SHADOW_TEXT]);
     dev->SetStreamSource(0, m_pTextVB, 0, SCREEN_STRIDE);
@@ -390,7 +390,7 @@ void OmbrixOut::DrawScene()
         dev->SetPixelShader(nullptr);
     DrawHud();
 
-    // 13. End; blending stays on until the next frame's reset.
+    // End; blending stays on until the next frame's reset.
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
     SetRenderState(GFX_RS_ZENABLE, GFX_ZB_FALSE);
@@ -759,7 +759,8 @@ void OmbrixOut::DrawSphereShadows()
                                           static_cast<uint32_t>(triangleCount));
     if (m_iShaderLevel == 0)
     {
-        // The fixed path's projective lookup wants the silhouette's corner at the origin.
+        // The fixed path's projective lookup of the cylinder shadows (another game mode)
+        // reads the matrix with the radius added to its x and y translation.
         for (int j = 0; j < m_Physics.m_iSphereCount && j < MAX_SPHERES; ++j)
         {
             if (!cast[j])

@@ -55,9 +55,8 @@ void BM_MatchFrame(benchmark::State& state)
     const bool heldFlash = state.range(1) != 0;
     {
         CapsOverrideDevice device(gl, version, version);
-        g_AgentKind[1] = FSM3;
-        g_PlayerCategory[1] = CATEGORY_YELLOW;
         SceneRig rig;
+        rig.SetOpponent(FSM3, CATEGORY_YELLOW);
         if (!rig.Start(&device, WIDTH, HEIGHT, SceneRig::DefaultColours(), TEXTURE_SIZE))
         {
             state.SkipWithError("game object did not start");
@@ -87,8 +86,6 @@ void BM_MatchFrame(benchmark::State& state)
         state.counters["fps"] = drawSeconds > 0.0 ? frames / drawSeconds : 0.0;
         state.counters["update_us"] = frames > 0.0 ? updateSeconds / frames * 1e6 : 0.0;
         rig.Stop();
-        g_AgentKind[1] = NO_AI;
-        g_PlayerCategory[1] = CATEGORY_GREEN;
     }
     gl->Release();
 }

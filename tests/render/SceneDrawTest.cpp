@@ -292,12 +292,12 @@ TEST_P(SceneDrawTest, PlayerTrailsKeepToTheFourPlayerSlots)
 {
     // More players than player slots: the fifth would land in the ball's slot and the
     // sixth beyond the five trails.
-    m_Rig.m_Settings.m_iPlayerCount = 6;
+    m_Rig.Settings().m_iPlayerCount = 6;
     for (int j = 0; j < Game().m_Physics.m_iSphereCount; ++j)
         m_Rig.Sphere(j).m_fKickAge = BALL_KICKED;
     m_pDevice->ClearRecords();
     m_Rig.DrawFrame();
-    m_Rig.m_Settings.m_iPlayerCount = 2;
+    m_Rig.Settings().m_iPlayerCount = 2;
     int discs = 0;
     for (const GfxDrawRecord& d : m_pDevice->Draws())
         discs += d.m_Call.m_Type == GFX_PT_TRIANGLEFAN;

@@ -177,4 +177,49 @@ TEST(SceneOffscreenPathsTest, BackdropIsTheSameOnBothPaths)
     EXPECT_NE(top[0] & 0xFFFFFFu, 0u) << "nothing drawn at the top of the frame";
 }
 
+// The fixed path adds the "Specular" texture, looked up by the camera-space normal, to
+// the players only: the ball pass turns stage 1 off.
+TEST(SceneOffscreenSpecularTest, FixedPathAddsTheHighlightToPlayersNotToTheBall)
+{
+    GlDevice* gl = CreateGlDevice();
+    ASSERT_NE(gl, nullptr);
+    {
+        CapsOverrideDevice device(gl, ShaderVersionOf(0), ShaderVersionOf(0));
+        SceneRig::TextureColours colours = SceneRig::DefaultColours();
+        colours["Sphere2"] = 0xFF606060u;  // a dim ball, so an addition would show
+        SceneRig rig;
+        ASSERT_TRUE(rig.Start(&device, WIDTH, HEIGHT, colours));
+        ASSERT_EQ(rig.Game().m_iShaderLevel, 0);
+        rig.Run(2);
+        const int ball = rig.Game().m_pMatch->m_iActiveBall;
+        rig.PlaceSphere(0, PLAYER0);
+        rig.PlaceSphere(ball, BALL);
+        int px = 0, py = 0, bx = 0, by = 0;
+        ASSERT_TRUE(rig.Project(PLAYER0, WIDTH, HEIGHT, &px, &py));
+        ASSERT_TRUE(rig.Project(BALL, WIDTH, HEIGHT, &bx, &by));
+
+        std::vector<uint32_t> plain, highlighted;
+        rig.DrawFrame();
+        ASSERT_TRUE(gl->ReadBackBuffer(&plain));
+        GfxTexture* grey = rendertest::MakeSolidTexture(&device, 0xFF404040u);
+        rig.Game().m_pTextures[TEX_SPECULAR] = grey;
+        rig.DrawFrame();
+        ASSERT_TRUE(gl->ReadBackBuffer(&highlighted));
+        WritePng("SceneOffscreen_specular_fixed.png", WIDTH, HEIGHT, highlighted);
+        rig.Game().m_pTextures[TEX_SPECULAR] = nullptr;
+        GfxSafeRelease(grey);
+
+        const uint32_t before = plain[static_cast<size_t>(py) * WIDTH + static_cast<size_t>(px)];
+        const uint32_t after = highlighted[static_cast<size_t>(py) * WIDTH + static_cast<size_t>(px)];
+        EXPECT_NEAR(Red(after) - Red(before), 0x40, TOLERANCE) << "player at " << px << ", " << py;
+        EXPECT_NEAR(Blue(after) - Blue(before), 0x40, TOLERANCE) << "player at " << px << ", " << py;
+        const uint32_t ballBefore = plain[static_cast<size_t>(by) * WIDTH + static_cast<size_t>(bx)];
+        const uint32_t ballAfter = highlighted[static_cast<size_t>(by) * WIDTH + static_cast<size_t>(bx)];
+        EXPECT_LT(Red(ballBefore), 0xC0) << "the ball should not be saturated";
+        EXPECT_TRUE(SameColour(ballBefore, ballAfter)) << "ball at " << bx << ", " << by;
+        rig.Stop();
+    }
+    EXPECT_EQ(gl->Release(), 0u);
+}
+
 }  // namespace

@@ -1,16 +1,14 @@
-// A running match on a game object drawn through a given device, with uniform textures
+// A running match on a game object drawn through a given device, with solid textures
 // by name and an application clock the caller advances: what the scene tests and the
 // whole-frame benchmark draw.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "physics/ControllerState.h"
-#include "physics/MatchSettings.h"
+#include "RenderTestSupport.h"
 #include "render/OmbrixOut.h"
 
 class SceneRig
@@ -27,32 +25,27 @@ public:
                 {"Specular", 0xFF000000u},   {"CircleShadow", 0x80000000u}, {"ShadowText", 0xFFFFFFFFu}};
     }
 
-    SceneRig() = default;
-    SceneRig(const SceneRig&) = delete;
-    SceneRig& operator=(const SceneRig&) = delete;
-    ~SceneRig() { Stop(); }
-
-    // Device objects, the shadow buffer and a started match; false when a step failed.
-    // The textures are textureSize square with a full mip chain.
+    // Device objects and a started match with its shadow buffer; false when a step
+    // failed. The textures are textureSize square with a full mip chain.
     bool Start(GfxDevice* device, int width, int height, const TextureColours& colours = DefaultColours(),
                uint32_t textureSize = 4)
     {
         m_pDevice = device;
-        for (const auto& [name, argb] : colours)
-            m_Textures[name] = MakeTexture(argb, textureSize);
-        s_pCurrent = this;
-        m_Launch.m_iScreenWidth = width;
-        m_Launch.m_iScreenHeight = height;
-        m_Launch.m_pRenderDevice = device;
-        m_Launch.m_pfnGetAppTime = &AppTime;
-        m_Launch.m_pfnFindTexture = &FindTexture;
-        for (int i = 0; i < MAX_SIDES; ++i)
-            m_Settings.m_pControllers[i] = &m_Controllers[i];
-        m_pGame = std::make_unique<OmbrixOut>();
-        if (GfxFailed(m_pGame->InitDeviceObjects(&m_Launch)) || GfxFailed(m_pGame->CreateShadowBuffer()))
+        m_pHarness = std::make_unique<rendertest::RenderHarness>();
+        if (GfxFailed(m_pHarness->Init(device, width, height)))
             return false;
-        m_pGame->StartGame(&m_Settings);
-        return m_pGame->m_pMatch != nullptr;
+        for (const auto& [name, argb] : colours)
+            m_pHarness->SetTexture(name.c_str(), MakeMipTexture(argb, textureSize));
+        g_AgentKind[1] = m_iOpponentKind;
+        g_PlayerCategory[1] = m_iOpponentCategory;
+        return GfxSucceeded(m_pHarness->Start()) && Game().m_pMatch != nullptr;
+    }
+
+    // Who plays side 2 in the matches Start builds (a person by default).
+    void SetOpponent(int kind, int category)
+    {
+        m_iOpponentKind = kind;
+        m_iOpponentCategory = category;
     }
 
     // frames frames of dt seconds each.
@@ -60,8 +53,8 @@ public:
     {
         for (int i = 0; i < frames; ++i)
         {
-            s_fTime += dt;
-            m_pGame->Update();
+            m_fTime += dt;
+            m_pHarness->UpdateAt(m_fTime);
         }
     }
 
@@ -70,31 +63,20 @@ public:
     {
         m_pDevice->BeginScene();
         m_pDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
-        m_pGame->DrawScene();
+        Game().DrawScene();
         m_pDevice->EndScene();
     }
 
-    void Stop()
-    {
-        if (m_pGame)
-        {
-            m_pGame->ReleaseShadowBuffer();
-            m_pGame->Shutdown();
-            m_pGame.reset();
-        }
-        for (auto& [name, texture] : m_Textures)
-            GfxSafeRelease(texture);
-        m_Textures.clear();
-        if (s_pCurrent == this)
-            s_pCurrent = nullptr;
-    }
+    // The device's release (suspend hook, Shutdown, destruction), then the textures.
+    void Stop() { m_pHarness.reset(); }
 
-    OmbrixOut& Game() { return *m_pGame; }
-    SphereBody& Sphere(int i) { return m_pGame->m_Physics.m_pSpheres[i]; }
+    OmbrixOut& Game() { return m_pHarness->Game(); }
+    MatchSettings& Settings() { return m_pHarness->Settings(); }
+    SphereBody& Sphere(int i) { return Game().m_Physics.m_pSpheres[i]; }
     GfxTexture* Texture(const char* name) const
     {
-        auto it = m_Textures.find(name);
-        return it == m_Textures.end() ? nullptr : it->second;
+        auto it = rendertest::g_Hooks.m_Textures.find(name);
+        return it == rendertest::g_Hooks.m_Textures.end() ? nullptr : it->second;
     }
 
     // Puts a sphere at rest at p as the collision pass would have left it over the pitch.
@@ -109,9 +91,9 @@ public:
     }
 
     // Where a world point lands on a target of this size: pixel column and row.
-    bool Project(const Vec3& p, int width, int height, int* x, int* y) const
+    bool Project(const Vec3& p, int width, int height, int* x, int* y)
     {
-        Vec4 clip = Vec3Transform(p, m_pGame->m_matViewProj);
+        Vec4 clip = Vec3Transform(p, Game().m_matViewProj);
         if (!(clip.w > 0.0f))
             return false;
         *x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(width));
@@ -119,12 +101,8 @@ public:
         return *x >= 0 && *x < width && *y >= 0 && *y < height;
     }
 
-    GameLaunchRecord m_Launch;
-    MatchSettings m_Settings;
-    ControllerState m_Controllers[MAX_SIDES];
-
 private:
-    GfxTexture* MakeTexture(uint32_t argb, uint32_t size)
+    GfxTexture* MakeMipTexture(uint32_t argb, uint32_t size)
     {
         GfxTexture* texture = nullptr;
         if (GfxFailed(m_pDevice->CreateTexture(size, size, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture)))
@@ -148,16 +126,9 @@ private:
         return texture;
     }
 
-    static float AppTime() { return s_fTime; }
-    static GfxTexture* FindTexture(const char* name, int)
-    {
-        return s_pCurrent != nullptr && name != nullptr ? s_pCurrent->Texture(name) : nullptr;
-    }
-
-    static inline SceneRig* s_pCurrent = nullptr;
-    static inline float s_fTime = 1.0f;
-
+    std::unique_ptr<rendertest::RenderHarness> m_pHarness;
     GfxDevice* m_pDevice = nullptr;
-    std::map<std::string, GfxTexture*> m_Textures;
-    std::unique_ptr<OmbrixOut> m_pGame;
+    float m_fTime = 1.0f;
+    int m_iOpponentKind = NO_AI;
+    int m_iOpponentCategory = CATEGORY_GREEN;
 };
