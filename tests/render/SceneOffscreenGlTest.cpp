@@ -181,7 +181,7 @@ TEST(SceneOffscreenPathsTest, BackdropIsTheSameOnBothPaths)
 // the players only: the ball pass turns stage 1 off.
 TEST(SceneOffscreenSpecularTest, FixedPathAddsTheHighlightToPlayersNotToTheBall)
 {
-    GlDevice* gl = CreateGlDevice();
+    GlDevice* gl = CreateOffscreenGlDevice(WIDTH, HEIGHT);
     ASSERT_NE(gl, nullptr);
     {
         CapsOverrideDevice device(gl, ShaderVersionOf(0), ShaderVersionOf(0));
