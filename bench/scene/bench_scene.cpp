@@ -1,9 +1,10 @@
 // Whole frames of a running match (side 2 played by the state-machine agent) drawn by
 // the game object offscreen at 1280 x 720 on Mesa's software rasterizer, on the
-// fixed-function path (argument 0) and on the shader path (argument 2). Only the draw
-// (clear, scene and present, which waits for the frame before) is timed; the frame's
-// update runs untimed and is reported apart as update_us. Target: 200 frames per second
-// or more.
+// fixed-function path (level 0) and on the shader path (level 2), with the heads-up
+// display, and with the far wall's flash held on (walls 1) or the walls idle (walls 0).
+// Only the draw (clear, scene and present, which waits for the frame before) is timed;
+// the frame's update runs untimed and is reported apart as update_us. Target: 200
+// frames per second or more.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +24,8 @@ constexpr uint32_t TEXTURE_SIZE = 256;
 constexpr float FRAME_SECONDS = 0.01f;
 // Long enough for the dropped ball to land and play to start.
 constexpr int WARM_UP_FRAMES = 200;
+// The wall whose glow covers most of the frame under the football camera, behind the pitch.
+constexpr int FAR_WALL = 5;
 
 void BM_MatchFrame(benchmark::State& state)
 {
@@ -49,6 +52,7 @@ void BM_MatchFrame(benchmark::State& state)
         return;
     }
     const uint32_t version = state.range(0) == 0 ? GfxShaderVersion(1, 1) : GfxShaderVersion(2, 0);
+    const bool heldFlash = state.range(1) != 0;
     {
         CapsOverrideDevice device(gl, version, version);
         SceneRig rig;
@@ -66,6 +70,8 @@ void BM_MatchFrame(benchmark::State& state)
         {
             Clock::time_point t0 = Clock::now();
             rig.Run(1, FRAME_SECONDS);
+            if (heldFlash)
+                rig.Game().m_Physics.m_Platforms[0].m_fWallFlash[FAR_WALL] = 1.0f;
             Clock::time_point t1 = Clock::now();
             rig.DrawFrame();
             // As in the game, Present lets one frame be in flight and waits for the one before.
@@ -86,4 +92,8 @@ void BM_MatchFrame(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_MatchFrame)->ArgName("level")->Arg(0)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrame)
+    ->ArgNames({"level", "walls"})
+    ->ArgsProduct({{0, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

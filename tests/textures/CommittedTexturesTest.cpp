@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,22 @@ const TextureCase TEXTURES[] = {
     {"BACK_TEXTURE", 174904, GFX_FMT_DXT1, 512, 10, 0x401008, true},
     {"BACK2_TEXTURE", 174904, GFX_FMT_DXT1, 512, 10, 0x401008, true},
 };
+
+void PrintTo(const TextureCase& c, std::ostream* os)
+{
+    *os << c.m_szName;
+}
+
+std::vector<TextureCase> TilingTextures()
+{
+    std::vector<TextureCase> tiling;
+    for (const TextureCase& c : TEXTURES)
+    {
+        if (c.m_bTiles)
+            tiling.push_back(c);
+    }
+    return tiling;
+}
 
 std::vector<uint8_t> ReadTexture(const std::string& name)
 {
@@ -144,12 +161,17 @@ TEST_P(CommittedTextureTest, EveryLevelIsTheLevelAboveHalved)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Textures, CommittedTextureTest, testing::ValuesIn(TEXTURES),
+                         [](const testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.m_szName); });
+
+class TilingTextureTest : public testing::TestWithParam<TextureCase>
+{
+};
+
 // A tiling image's opposite edges meet as smoothly as neighbouring columns and rows.
-TEST_P(CommittedTextureTest, TilingImagesWrapWithoutASeam)
+TEST_P(TilingTextureTest, WrapsWithoutASeam)
 {
     const TextureCase& c = GetParam();
-    if (!c.m_bTiles)
-        GTEST_SKIP() << "does not tile";
     LoadedTexture t(c.m_szName);
     ASSERT_FALSE(t.m_Texels.empty());
     uint32_t n = c.m_uSide;
@@ -164,7 +186,7 @@ TEST_P(CommittedTextureTest, TilingImagesWrapWithoutASeam)
     EXPECT_LT(seamY, 1.5 * inner + n) << c.m_szName;
 }
 
-INSTANTIATE_TEST_SUITE_P(Textures, CommittedTextureTest, testing::ValuesIn(TEXTURES),
+INSTANTIATE_TEST_SUITE_P(Textures, TilingTextureTest, testing::ValuesIn(TilingTextures()),
                          [](const testing::TestParamInfo<TextureCase>& info) { return std::string(info.param.m_szName); });
 
 TEST(CommittedTexturesTest, ShadowIsABlackDiscOfAlpha155To182)
