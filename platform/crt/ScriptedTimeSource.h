@@ -17,10 +17,13 @@ public:
     void SetSeconds(double seconds) { m_llTicks = std::llround(seconds * static_cast<double>(m_llFrequency)); }
     void Advance(double seconds) { m_llTicks += std::llround(seconds * static_cast<double>(m_llFrequency)); }
     double Seconds() const { return static_cast<double>(m_llTicks) / static_cast<double>(m_llFrequency); }
+    // Reads of the counter or the millisecond timer, and of the frequency.
     int QueryCount() const { return m_iQueries; }
+    int FrequencyQueryCount() const { return m_iFrequencyQueries; }
 
     bool QueryFrequency(int64_t* pTicksPerSecond) override
     {
+        ++m_iFrequencyQueries;
         if (!m_bHasCounter)
         {
             return false;
@@ -45,4 +48,5 @@ private:
     int64_t m_llTicks = 0;
     bool m_bHasCounter;
     int m_iQueries = 0;
+    int m_iFrequencyQueries = 0;
 };

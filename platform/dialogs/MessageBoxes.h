@@ -2,6 +2,8 @@
 // window of their own; tests script the answers.
 #pragma once
 
+#include <vector>
+
 enum BoxButtons : int
 {
     BOX_OK = 0,
@@ -46,3 +48,10 @@ public:
     // Modal: returns once the person has answered.
     virtual BoxAnswer Show(const BoxRequest& request) = 0;
 };
+
+// The buttons of a kind, left to right, as the answers they give.
+std::vector<BoxAnswer> BoxAnswers(BoxButtons buttons);
+// "Yes", "No", "OK", "Abort", "Retry", "Ignore".
+const char* BoxAnswerLabel(BoxAnswer answer);
+// The answer of the default button; an index out of range picks the first button.
+BoxAnswer BoxDefaultAnswer(const BoxRequest& request);

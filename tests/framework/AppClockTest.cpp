@@ -140,6 +140,18 @@ TEST_P(AppClockTest, UnknownCommandsGiveMinusOne)
     }
 }
 
+TEST_P(AppClockTest, EachCommandReadsTheSourceAtMostOnce)
+{
+    Start();
+    for (int command = CLOCK_RESET; command <= CLOCK_DELTA; ++command)
+    {
+        int before = m_source.QueryCount();
+        m_clock.Run(command);
+        EXPECT_LE(m_source.QueryCount() - before, 1) << "command " << command;
+    }
+    EXPECT_EQ(m_source.FrequencyQueryCount(), 1) << "the source is chosen once";
+}
+
 INSTANTIATE_TEST_SUITE_P(CounterAndMilliseconds, AppClockTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Counter" : "Milliseconds";

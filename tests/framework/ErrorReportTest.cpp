@@ -1,6 +1,7 @@
 // Error report texts, the detail and closing pieces, the length limit and the fatal rule.
 #include "app/framework/AppResult.h"
 #include "app/framework/ErrorReport.h"
+#include "platform/dialogs/ScriptedMessageBoxes.h"
 #include "platform/gfx/GfxResultText.h"
 
 #include <gtest/gtest.h>
@@ -10,25 +11,6 @@
 
 namespace
 {
-struct ShownBox
-{
-    std::string caption;
-    std::string text;
-    BoxButtons buttons;
-    BoxIcon icon;
-};
-
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    BoxAnswer Show(const BoxRequest& request) override
-    {
-        m_shown.push_back({request.pszCaption, request.pszText, request.eButtons, request.eIcon});
-        return BOX_ANSWER_OK;
-    }
-    std::vector<ShownBox> m_shown;
-};
-
 class ErrorReportTest : public ::testing::Test
 {
 protected:
@@ -37,7 +19,7 @@ protected:
         m_report.SetBoxes(&m_boxes);
         m_report.SetTitle("Dravik");
     }
-    RecordingBoxes m_boxes;
+    ScriptedMessageBoxes m_boxes;
     ErrorReport m_report;
 };
 
@@ -88,15 +70,15 @@ TEST_F(ErrorReportTest, WarningShowsCodeTextAndDetailOnceWithWarningIcon)
     m_report.SetDetail("CreateTexture failed, file Pitch.cpp, line 40");
     EXPECT_EQ(m_report.Report(APP_E_MEDIA_MISSING, REPORT_WARNING), APP_E_MEDIA_MISSING);
     m_report.Report(APP_E_MEDIA_MISSING, 7); // any other kind is a warning
-    ASSERT_EQ(m_boxes.m_shown.size(), 2u);
-    EXPECT_EQ(m_boxes.m_shown[0].text,
+    ASSERT_EQ(m_boxes.Shown().size(), 2u);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
               "Could not load required media.\n\nAdditional Information: CreateTexture failed, file Pitch.cpp, line 40");
-    EXPECT_EQ(m_boxes.m_shown[1].text, "Could not load required media.") << "the detail is shown once";
-    for (const ShownBox& box : m_boxes.m_shown)
+    EXPECT_EQ(m_boxes.Shown()[1].text, "Could not load required media.") << "the detail is shown once";
+    for (const ShownBox& box : m_boxes.Shown())
     {
         EXPECT_EQ(box.caption, "Dravik");
-        EXPECT_EQ(box.icon, BOX_ICON_WARNING);
-        EXPECT_EQ(box.buttons, BOX_OK);
+        EXPECT_EQ(box.eIcon, BOX_ICON_WARNING);
+        EXPECT_EQ(box.eButtons, BOX_OK);
     }
     EXPECT_FALSE(m_report.CloseRequested());
 }
@@ -104,12 +86,12 @@ TEST_F(ErrorReportTest, WarningShowsCodeTextAndDetailOnceWithWarningIcon)
 TEST_F(ErrorReportTest, SwitchToReferenceAppendsTheNote)
 {
     m_report.Report(E_FAIL, REPORT_SWITCH_TO_REF);
-    ASSERT_EQ(m_boxes.m_shown.size(), 1u);
-    EXPECT_EQ(m_boxes.m_shown[0].text,
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text,
               "Generic application error E_FAIL: Unspecified error (-2147467259)\n\nSwitching to the reference "
               "rasterizer,\na software device that implements the entire\nDirect3D feature set, but runs very "
               "slowly.");
-    EXPECT_EQ(m_boxes.m_shown[0].icon, BOX_ICON_WARNING);
+    EXPECT_EQ(m_boxes.Shown()[0].eIcon, BOX_ICON_WARNING);
     EXPECT_FALSE(m_report.FatalShown());
 }
 
@@ -117,15 +99,15 @@ TEST_F(ErrorReportTest, FatalShowsOnceRequestsCloseAndSilencesLaterReports)
 {
     int closeCalls = 0;
     m_report.SetCloseHandler([&] {
-        EXPECT_EQ(m_boxes.m_shown.size(), 1u) << "the box comes before the close";
+        EXPECT_EQ(m_boxes.Shown().size(), 1u) << "the box comes before the close";
         ++closeCalls;
     });
     EXPECT_EQ(m_report.Report(APP_E_DEVICE_RESET_FAILED, REPORT_FATAL), APP_E_DEVICE_RESET_FAILED);
     EXPECT_EQ(m_report.Report(APP_E_DEVICE_RESET_FAILED, REPORT_FATAL), APP_E_DEVICE_RESET_FAILED);
     EXPECT_EQ(m_report.Report(E_FAIL, REPORT_WARNING), E_FAIL);
-    ASSERT_EQ(m_boxes.m_shown.size(), 1u);
-    EXPECT_EQ(m_boxes.m_shown[0].text, "Could not reset the Direct3D device." + FATAL_TAIL);
-    EXPECT_EQ(m_boxes.m_shown[0].icon, BOX_ICON_ERROR);
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text, "Could not reset the Direct3D device." + FATAL_TAIL);
+    EXPECT_EQ(m_boxes.Shown()[0].eIcon, BOX_ICON_ERROR);
     EXPECT_TRUE(m_report.FatalShown());
     EXPECT_TRUE(m_report.CloseRequested());
     EXPECT_EQ(closeCalls, 1);
@@ -142,8 +124,8 @@ TEST_F(ErrorReportTest, LongDetailIsCutAndTheClosingSentenceSurvives)
     EXPECT_NE(longText.find("\n\nAdditional Information: ddd"), std::string::npos);
 
     m_report.Report(APP_E_DIRECT3D_UNAVAILABLE, REPORT_FATAL);
-    ASSERT_EQ(m_boxes.m_shown.size(), 1u);
-    EXPECT_EQ(m_boxes.m_shown[0].text, longText);
+    ASSERT_EQ(m_boxes.Shown().size(), 1u);
+    EXPECT_EQ(m_boxes.Shown()[0].text, longText);
 }
 
 TEST(ErrorReport, WithoutBoxesStillCountsAsShown)

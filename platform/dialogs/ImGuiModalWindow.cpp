@@ -1,0 +1,330 @@
+// The modal ImGui window: its own SDL window, OpenGL context and ImGui context.
+#include "platform/dialogs/ImGuiModalWindow.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include "backends/imgui_impl_opengl2.h"
+#include "backends/imgui_impl_sdl.h"
+#include "imgui.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr const char* FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float FONT_PIXELS = 15.0f;
+constexpr Uint32 FRAME_MILLISECONDS = 15;
+
+// The context attributes this window sets, put back afterwards for the game's window.
+const SDL_GLattr SAVED_ATTRIBUTES[] = {
+    SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_MAJOR_VERSION, SDL_GL_CONTEXT_MINOR_VERSION,
+    SDL_GL_DOUBLEBUFFER,         SDL_GL_DEPTH_SIZE,            SDL_GL_STENCIL_SIZE,
+    SDL_GL_SHARE_WITH_CURRENT_CONTEXT,
+};
+constexpr int SAVED_COUNT = static_cast<int>(sizeof(SAVED_ATTRIBUTES) / sizeof(SAVED_ATTRIBUTES[0]));
+
+bool StartVideo()
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// The window an event belongs to; 0 for events of no window (quit, devices, ...).
+Uint32 EventWindow(const SDL_Event& event)
+{
+    switch (event.type)
+    {
+    case SDL_WINDOWEVENT: return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return event.key.windowID;
+    case SDL_TEXTEDITING: return event.edit.windowID;
+    case SDL_TEXTINPUT: return event.text.windowID;
+    case SDL_MOUSEMOTION: return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return event.button.windowID;
+    case SDL_MOUSEWHEEL: return event.wheel.windowID;
+    default: return 0;
+    }
+}
+
+// Removes what is still queued for a window that is gone, so that no later loop takes
+// its focus or key events for the game's own; every other event keeps its place.
+void DropWindowEvents(Uint32 windowId)
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events(256);
+    std::vector<SDL_Event> others;
+    for (;;)
+    {
+        int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
+                                   SDL_LASTEVENT);
+        if (count <= 0)
+        {
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            if (EventWindow(events[static_cast<size_t>(i)]) != windowId)
+            {
+                others.push_back(events[static_cast<size_t>(i)]);
+            }
+        }
+    }
+    if (!others.empty())
+    {
+        SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
+class ScopedWindow
+{
+public:
+    ~ScopedWindow()
+    {
+        if (m_pImGui != nullptr)
+        {
+            ImGui::SetCurrentContext(m_pImGui);
+            if (m_bRendererReady)
+            {
+                ImGui_ImplOpenGL2_Shutdown();
+            }
+            if (m_bPlatformReady)
+            {
+                ImGui_ImplSDL2_Shutdown();
+            }
+            ImGui::DestroyContext(m_pImGui);
+        }
+        ImGui::SetCurrentContext(m_pPreviousImGui);
+        if (m_context != nullptr)
+        {
+            SDL_GL_DeleteContext(m_context);
+        }
+        if (m_pWindow != nullptr)
+        {
+            Uint32 windowId = SDL_GetWindowID(m_pWindow);
+            SDL_DestroyWindow(m_pWindow);
+            DropWindowEvents(windowId);
+        }
+        if (m_pPreviousWindow != nullptr)
+        {
+            SDL_GL_MakeCurrent(m_pPreviousWindow, m_previousContext);
+        }
+        else
+        {
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+        }
+        for (int i = 0; i < SAVED_COUNT; ++i)
+        {
+            SDL_GL_SetAttribute(SAVED_ATTRIBUTES[i], m_iSavedAttributes[i]);
+        }
+    }
+
+    bool Open(const char* title)
+    {
+        m_pPreviousWindow = SDL_GL_GetCurrentWindow();
+        m_previousContext = SDL_GL_GetCurrentContext();
+        m_pPreviousImGui = ImGui::GetCurrentContext();
+        for (int i = 0; i < SAVED_COUNT; ++i)
+        {
+            SDL_GL_GetAttribute(SAVED_ATTRIBUTES[i], &m_iSavedAttributes[i]);
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+
+        m_pWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 120,
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+        if (m_pWindow == nullptr)
+        {
+            return false;
+        }
+        m_context = SDL_GL_CreateContext(m_pWindow);
+        if (m_context == nullptr || SDL_GL_MakeCurrent(m_pWindow, m_context) != 0)
+        {
+            return false;
+        }
+        SDL_GL_SetSwapInterval(0);
+
+        m_pImGui = ImGui::CreateContext();
+        ImGui::SetCurrentContext(m_pImGui);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        // The font loader stops the program on a missing file: look first.
+        if (std::FILE* font = std::fopen(FONT_PATH, "rb"))
+        {
+            std::fclose(font);
+            io.Fonts->AddFontFromFileTTF(FONT_PATH, FONT_PIXELS);
+        }
+        else
+        {
+            io.Fonts->AddFontDefault();
+        }
+        ImGui::StyleColorsLight();
+        ImGuiStyle& style = ImGui::GetStyle();
+        style.WindowRounding = 0.0f;
+        style.WindowBorderSize = 0.0f;
+        style.FrameBorderSize = 1.0f;
+        style.FrameRounding = 2.0f;
+        m_bPlatformReady = ImGui_ImplSDL2_InitForOpenGL(m_pWindow, m_context);
+        m_bRendererReady = m_bPlatformReady && ImGui_ImplOpenGL2_Init();
+        return m_bRendererReady;
+    }
+
+    SDL_Window* m_pWindow = nullptr;
+    SDL_GLContext m_context = nullptr;
+    ImGuiContext* m_pImGui = nullptr;
+    bool m_bPlatformReady = false;
+    bool m_bRendererReady = false;
+
+private:
+    SDL_Window* m_pPreviousWindow = nullptr;
+    SDL_GLContext m_previousContext = nullptr;
+    ImGuiContext* m_pPreviousImGui = nullptr;
+    int m_iSavedAttributes[SAVED_COUNT] = {};
+};
+
+// Takes this window's events out of the queue and leaves the others, in their order.
+// True when the loop must end; *pResult then says why.
+bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events(256);
+    std::vector<SDL_Event> others;
+    bool ended = false;
+    for (;;)
+    {
+        int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
+                                   SDL_LASTEVENT);
+        if (count <= 0)
+        {
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            const SDL_Event& event = events[static_cast<size_t>(i)];
+            if (event.type == SDL_QUIT)
+            {
+                // The program's loop must still see the quit.
+                others.push_back(event);
+                if (!ended)
+                {
+                    view.OnClose();
+                    *pResult = MODAL_QUIT;
+                    ended = true;
+                }
+                continue;
+            }
+            if (EventWindow(event) != windowId || ended)
+            {
+                others.push_back(event);
+                continue;
+            }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            {
+                view.OnClose();
+                *pResult = MODAL_CLOSED;
+                ended = true;
+                continue;
+            }
+            if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && view.OnKey(event.key.keysym.sym))
+            {
+                continue;
+            }
+            ImGui_ImplSDL2_ProcessEvent(&event);
+        }
+    }
+    if (!others.empty())
+    {
+        SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    return ended;
+}
+
+// One frame; false when the view ended the loop.
+bool DrawFrame(SDL_Window* window, ModalView& view, bool measure)
+{
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    if (measure)
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        view.Measure(&width, &height);
+        ImGui::EndFrame();
+        SDL_SetWindowSize(window, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return true;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##modal", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    bool goOn = view.Draw();
+    ImGui::End();
+    ImGui::Render();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    const ImVec4 clear = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+    return goOn;
+}
+}
+
+bool ImGuiModalWindow::DisplayAvailable()
+{
+    if (!StartVideo())
+    {
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
+           SDL_GetNumVideoDisplays() > 0;
+}
+
+ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
+{
+    if (!DisplayAvailable())
+    {
+        return MODAL_NO_DISPLAY;
+    }
+    ScopedWindow window;
+    if (!window.Open(pszTitle != nullptr ? pszTitle : ""))
+    {
+        return MODAL_NO_DISPLAY;
+    }
+    Uint32 windowId = SDL_GetWindowID(window.m_pWindow);
+    DrawFrame(window.m_pWindow, view, true);
+    SDL_ShowWindow(window.m_pWindow);
+    SDL_RaiseWindow(window.m_pWindow);
+    SDL_SetWindowInputFocus(window.m_pWindow);
+
+    ModalResult result = MODAL_ENDED;
+    for (;;)
+    {
+        if (TakeEvents(windowId, view, &result))
+        {
+            return result;
+        }
+        if (!DrawFrame(window.m_pWindow, view, false))
+        {
+            return MODAL_ENDED;
+        }
+        SDL_Delay(FRAME_MILLISECONDS);
+    }
+}

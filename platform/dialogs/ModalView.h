@@ -1,0 +1,23 @@
+// What a modal ImGui window shows: a view measures itself, draws one frame at a time,
+// takes the keys it knows and settles its answer when the window is closed.
+#pragma once
+
+class ModalView
+{
+public:
+    virtual ~ModalView() = default;
+
+    // The client size the view wants; asked once, inside the first frame, so fonts and
+    // text measuring are ready.
+    virtual void Measure(float* pWidth, float* pHeight) = 0;
+    // One frame of ImGui calls inside a window-filling ImGui window; false ends the loop.
+    virtual bool Draw() = 0;
+    // A key pressed in the window (an SDL key code, no repeats); true when taken.
+    virtual bool OnKey(int keyCode)
+    {
+        (void)keyCode;
+        return false;
+    }
+    // The close button, or a quit request of the program: the view settles its answer.
+    virtual void OnClose() = 0;
+};

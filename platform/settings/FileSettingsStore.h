@@ -1,0 +1,36 @@
+// Settings kept in a file of the user's config folder, by default
+// $XDG_CONFIG_HOME/Ostrevan/Dravik/settings (or ~/.config/...). Every change rewrites the
+// file through a temporary one and a rename, so a crash never leaves half a file. A
+// damaged file reads as no values, and is set aside rather than overwritten.
+#pragma once
+
+#include "platform/settings/MemorySettingsStore.h"
+
+#include <string>
+
+class FileSettingsStore : public MemorySettingsStore
+{
+public:
+    // The folder of the key; empty when neither XDG_CONFIG_HOME nor a home folder is known.
+    static std::string DefaultFolder();
+
+    explicit FileSettingsStore(std::string folder = DefaultFolder());
+
+    // Creates the folder when absent and reads the file.
+    bool Open() override;
+    void Close() override;
+    bool Set(const char* name, SettingType type, const void* pData, uint32_t size) override;
+
+    const std::string& FilePath() const { return m_filePath; }
+    // The text of the file for a set of values, and back; Parse fails on any damage.
+    static std::string Format(const std::vector<SettingValue>& values);
+    static bool Parse(const std::string& text, std::vector<SettingValue>* pValues);
+
+private:
+    bool Write();
+
+    std::string m_folder;
+    std::string m_filePath;
+    // The file on disk could not be read; it is moved aside before the first write.
+    bool m_bDamaged = false;
+};

@@ -1,0 +1,288 @@
+// Real message boxes on a display, answered the way a person would: found by title,
+// focused, and keys pressed, by xdotool in a process of its own. Each box is also saved
+// as a picture next to the test. Skipped without a display.
+#include "platform/dialogs/DesktopMessageBoxes.h"
+#include "platform/dialogs/ImGuiModalWindow.h"
+#include "platform/dialogs/MessageBoxView.h"
+#include "platform/window/GameWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// Runs a shell script beside the box; Finish waits for it and gives its exit status.
+class Helper
+{
+public:
+    explicit Helper(const std::string& script)
+    {
+        m_pid = fork();
+        if (m_pid == 0)
+        {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    // A test that stops early must not leave the helper waiting for a box.
+    ~Helper()
+    {
+        if (m_pid > 0)
+        {
+            kill(-m_pid, SIGTERM);
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Finish()
+    {
+        int status = 0;
+        pid_t pid = m_pid;
+        m_pid = -1;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        {
+            return WEXITSTATUS(status);
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// Finds the window by its whole title, focuses it, saves a picture of it, presses keys.
+std::string AnswerScript(const std::string& title, const std::string& keys, const std::string& picture)
+{
+    std::string find = "id=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
+                       "$' | head -n 1) && [ -n \"$id\" ] && ";
+    std::string focus = "xdotool windowfocus --sync \"$id\" && sleep 0.3 && ";
+    std::string save = picture.empty() ? "" : "import -window \"$id\" '" + picture + "' && ";
+    return find + focus + save + "xdotool key " + keys;
+}
+
+// SDL's plain box names itself in a way xdotool's search does not match; the window
+// tree lists it by title.
+std::string PlainAnswerScript(const std::string& title, const std::string& keys, const std::string& picture)
+{
+    std::string find = "for i in $(seq 1 100); do id=$(xwininfo -root -tree | awk '/\"" + title +
+                       "\": / {print $1; exit}'); [ -n \"$id\" ] && break; sleep 0.2; done; [ -n \"$id\" ] && ";
+    std::string rest = AnswerScript(title, keys, picture);
+    return find + rest.substr(rest.find("xdotool windowfocus"));
+}
+
+std::string PicturePath(const std::string& name)
+{
+    return (std::filesystem::current_path() / (name + ".png")).string();
+}
+
+BoxRequest Request(const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton)
+{
+    BoxRequest request;
+    request.pszCaption = caption;
+    request.pszText = text;
+    request.eButtons = buttons;
+    request.eIcon = icon;
+    request.iDefaultButton = defaultButton;
+    return request;
+}
+
+const char* const HOW_TO_PLAY =
+    "Default controls:\nPlayer 1: Up/Down/Left/Right Arrows for movement, Right CTRL to kick.\n"
+    "Player 2: W/S/A/D for movement, SPACEBAR to kick.\n\nIf you have a gamepad/joystick, it may work "
+    "automatically or you can configure it easily by pressing F3.";
+const char* const QUESTION =
+    "Press YES to play against Machine Learning Agents (and complete the survey)\nPress NO to play "
+    "two-player/practice mode (RECOMMENDED For New Players)";
+
+class MessageBoxWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || !ImGuiModalWindow::DisplayAvailable())
+        {
+            GTEST_SKIP() << "no display";
+        }
+        if (std::system("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        {
+            GTEST_SKIP() << "xdotool or import missing";
+        }
+    }
+
+    BoxAnswer ShowAndAnswer(const BoxRequest& request, const std::string& keys, const std::string& picture = "")
+    {
+        Helper helper(AnswerScript(request.pszCaption, keys, picture.empty() ? "" : PicturePath(picture)));
+        BoxAnswer answer = m_boxes.Show(request);
+        EXPECT_EQ(helper.Finish(), 0) << "the helper did not find or answer the box";
+        return answer;
+    }
+
+    DesktopMessageBoxes m_boxes;
+};
+}
+
+TEST_F(MessageBoxWindowTest, ReturnAnswersTheDefaultAndLettersTheirButtons)
+{
+    struct Case
+    {
+        const char* keys;
+        BoxAnswer answer;
+    };
+    const Case cases[] = {{"Return", BOX_ANSWER_NO}, {"y", BOX_ANSWER_YES}, {"n", BOX_ANSWER_NO}};
+    bool first = true;
+    for (const Case& c : cases)
+    {
+        BoxRequest request = Request("Dravik Survey", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+        EXPECT_EQ(ShowAndAnswer(request, c.keys, first ? "box_survey" : ""), c.answer) << c.keys;
+        first = false;
+    }
+}
+
+TEST_F(MessageBoxWindowTest, HowToPlayAnswersOkOnReturn)
+{
+    BoxRequest request = Request("How to Play", HOW_TO_PLAY, BOX_OK, BOX_ICON_INFORMATION, 0);
+    EXPECT_EQ(ShowAndAnswer(request, "Return", "box_how_to_play"), BOX_ANSWER_OK);
+}
+
+TEST_F(MessageBoxWindowTest, AbortRetryIgnoreByLetter)
+{
+    BoxRequest request = Request("Assertion Failed", "Assertion failed: hr != E_FAIL, file OmbrixWrapper, line 921",
+                                 BOX_ABORT_RETRY_IGNORE, BOX_ICON_ERROR, 0);
+    EXPECT_EQ(ShowAndAnswer(request, "i", "box_assertion"), BOX_ANSWER_IGNORE);
+    EXPECT_EQ(ShowAndAnswer(request, "r"), BOX_ANSWER_RETRY);
+}
+
+TEST_F(MessageBoxWindowTest, WarningWithLongTextWraps)
+{
+    BoxRequest request = Request("Dravik",
+                                 "Could not load required media.\n\nAdditional Information: a detail text that runs "
+                                 "on far beyond the width a box should have, so it must wrap onto further lines "
+                                 "instead of stretching the box across the screen.",
+                                 BOX_OK, BOX_ICON_WARNING, 0);
+    EXPECT_EQ(ShowAndAnswer(request, "Return", "box_warning"), BOX_ANSWER_OK);
+}
+
+TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
+{
+    std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik", 320, 240, true);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->MakeCurrent());
+    SDL_GLContext before = SDL_GL_GetCurrentContext();
+
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event mine{};
+    mine.type = SDL_USEREVENT;
+    mine.user.code = 41;
+    SDL_PushEvent(&mine);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = 9999;
+    key.key.keysym.sym = SDLK_y; // a Y for another window must not answer the box
+    SDL_PushEvent(&key);
+    mine.user.code = 42;
+    SDL_PushEvent(&mine);
+
+    BoxRequest request = Request("Dravik Survey", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    EXPECT_EQ(ShowAndAnswer(request, "n"), BOX_ANSWER_NO);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), before);
+
+    Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    std::vector<int> seen;
+    int leftByTheBox = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if (event.type == SDL_WINDOWEVENT && event.window.windowID != gameId)
+        {
+            ++leftByTheBox;
+        }
+        if (event.type == SDL_USEREVENT)
+        {
+            seen.push_back(event.user.code);
+        }
+        else if (event.type == SDL_KEYDOWN && event.key.windowID == 9999)
+        {
+            seen.push_back(0);
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{41, 0, 42}));
+    EXPECT_EQ(leftByTheBox, 0) << "the box's own events must not outlive it";
+}
+
+namespace
+{
+Uint32 PushQuit(Uint32, void*)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return 0;
+}
+}
+
+TEST_F(MessageBoxWindowTest, QuitRequestEndsTheBoxWithItsDefaultAndStaysQueued)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_TimerID timer = SDL_AddTimer(300, PushQuit, nullptr);
+    BoxRequest request = Request("Dravik Survey", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_NO);
+    SDL_RemoveTimer(timer);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1) << "the program's loop must see it";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+namespace
+{
+// What the window manager sends when the close button of the box is pressed (Xvfb has
+// no window manager to press it).
+Uint32 PushCloseOfBox(Uint32, void*)
+{
+    for (Uint32 id = 1; id < 256; ++id)
+    {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), "Close Me") == 0)
+        {
+            SDL_Event close{};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = id;
+            SDL_PushEvent(&close);
+            return 0;
+        }
+    }
+    return 50; // not shown yet: look again
+}
+}
+
+TEST_F(MessageBoxWindowTest, CloseButtonAnswersTheDefault)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_TimerID timer = SDL_AddTimer(200, PushCloseOfBox, nullptr);
+    BoxRequest request = Request("Close Me", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_NO);
+    SDL_RemoveTimer(timer);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0) << "closing a box is no quit";
+}
+
+TEST_F(MessageBoxWindowTest, PlainBoxAnswersTheDefaultOnReturn)
+{
+    BoxRequest request = Request("Plain Box", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    Helper helper(PlainAnswerScript("Plain Box", "Return", PicturePath("box_plain")));
+    BoxAnswer answer = BOX_ANSWER_OK;
+    ASSERT_TRUE(DesktopMessageBoxes::ShowPlain(request, &answer));
+    EXPECT_EQ(helper.Finish(), 0);
+    EXPECT_EQ(answer, BOX_ANSWER_NO);
+}
