@@ -138,10 +138,13 @@ AdapterEntry::~AdapterEntry()
 
 DeviceCatalog::DeviceCatalog() = default;
 
-DeviceCatalog::~DeviceCatalog()
+DeviceCatalog::~DeviceCatalog() { FreeAdapters(); }
+
+void DeviceCatalog::FreeAdapters()
 {
     for (uint32_t i = 0; i < AdapterCount(); ++i)
         delete AdapterAt(i);
+    m_pAdapters.reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -151,6 +154,8 @@ HRESULT DeviceCatalog::Build()
 {
     if (m_pDirect3D == nullptr)
         return E_FAIL;
+    // A second build replaces the first tree rather than losing it.
+    FreeAdapters();
     m_pAdapters = NewPointerArray();
     m_pAllowedAdapterFormats = NewValueArray<GfxFormat>();
     for (GfxFormat format : ALLOWED_ADAPTER_FORMATS)
@@ -188,8 +193,8 @@ HRESULT DeviceCatalog::Build()
         HRESULT hr = BuildDeviceEntries(adapter.get(), adapterFormats.get());
         if (GfxFailed(hr))
             return hr;
-        if (adapter->m_pDeviceEntries->Count() > 0)
-            m_pAdapters->Add(adapter.release());
+        if (adapter->m_pDeviceEntries->Count() > 0 && GfxSucceeded(m_pAdapters->Add(adapter.get())))
+            adapter.release();
     }
     return S_OK;
 }
@@ -206,8 +211,8 @@ HRESULT DeviceCatalog::BuildDeviceEntries(AdapterEntry* adapter, const GrowArray
         HRESULT hr = BuildFormatCombos(device.get(), adapterFormats);
         if (GfxFailed(hr))
             return hr;
-        if (device->m_pFormatCombos->Count() > 0)
-            adapter->m_pDeviceEntries->Add(device.release());
+        if (device->m_pFormatCombos->Count() > 0 && GfxSucceeded(adapter->m_pDeviceEntries->Add(device.get())))
+            device.release();
     }
     return S_OK;
 }
@@ -248,7 +253,8 @@ HRESULT DeviceCatalog::BuildFormatCombos(DeviceEntry* device, const GrowArray* a
                 if (combo->m_pVertexProcessingTypes->Count() == 0)
                     continue;
                 CollectPresentIntervals(device, combo.get());
-                device->m_pFormatCombos->Add(combo.release());
+                if (GfxSucceeded(device->m_pFormatCombos->Add(combo.get())))
+                    combo.release();
             }
         }
     }

@@ -46,6 +46,7 @@ public:
     std::unique_ptr<GrowArray> m_pAllowedAdapterFormats;  // GfxFormat; null until built
 
 private:
+    void FreeAdapters();
     HRESULT BuildDeviceEntries(AdapterEntry* adapter, const GrowArray* adapterFormats);
     HRESULT BuildFormatCombos(DeviceEntry* device, const GrowArray* adapterFormats);
     void CollectDepthFormats(FormatCombo* combo);

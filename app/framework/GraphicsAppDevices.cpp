@@ -486,7 +486,10 @@ HRESULT GraphicsApp::ChooseDeviceByDialog()
 
 HRESULT GraphicsApp::OnClientResize()
 {
-    if (m_bHoldSize || m_hWindow == nullptr)
+    // A full-screen window's size follows its mode. The window reports size changes after
+    // the fact, so those of a switch arrive once the hold has ended, and taking them would
+    // bring the window back from full screen at the size of the screen.
+    if (m_bHoldSize || !m_bInWindow || m_hWindow == nullptr)
         return S_OK;
     WindowRect client = {};
     m_hWindow->GetWindowArea(&m_rcWindowArea);

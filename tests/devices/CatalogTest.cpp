@@ -66,6 +66,16 @@ TEST_F(CatalogTest, WithoutASystemBuildFails)
     EXPECT_EQ(m_Catalog.AdapterCount(), 0u);
 }
 
+TEST_F(CatalogTest, SecondBuildReplacesTheTree)
+{
+    Build();
+    Adapter().m_bRefCapsFail = true;
+    ASSERT_EQ(m_Catalog.Build(), S_OK);
+    ASSERT_EQ(m_Catalog.AdapterCount(), 1u);
+    EXPECT_EQ(m_Catalog.AdapterAt(0)->m_pDeviceEntries->Count(), 1u);
+    EXPECT_EQ(m_Catalog.m_pAllowedAdapterFormats->Count(), 4u);
+}
+
 TEST_F(CatalogTest, DefaultsAreTheGameIndependentMinima)
 {
     EXPECT_EQ(m_Catalog.m_uMinWidth, 640u);

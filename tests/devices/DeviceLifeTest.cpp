@@ -101,6 +101,17 @@ TEST_F(DeviceLifeTest, HookOrderByOperation)
              return t.m_pApp->OpenDevice();
          },
          "resource ready suspend destroy", E_OUTOFMEMORY, 0},
+        // A reset that fails leaves the device suspended: the next one must not suspend again.
+        {"reset of a lost device, then once it can be reset", none,
+         [](DeviceLifeTest& t) {
+             t.Device()->SetLost(true, false);
+             t.m_pApp->FillPresentParameters();
+             EXPECT_EQ(t.m_pApp->ResetDevice(), GFXERR_DEVICELOST);
+             EXPECT_FALSE(t.m_pApp->m_bResourcesReady);
+             t.Device()->SetLost(true, true);
+             return t.m_pApp->ResetDevice();
+         },
+         "suspend ready", S_OK, 1},
         {"failed ready hook after a reset", none,
          [](DeviceLifeTest& t) {
              t.m_pApp->FailHook(HOOK_READY, E_OUTOFMEMORY);
@@ -363,6 +374,24 @@ TEST_F(DeviceLifeTest, SwitchHoldsTheSize)
     EXPECT_EQ(m_pApp->m_rcClientArea.Width(), 1727);
 }
 
+// Size changes of a full-screen window come from its mode; the ones a switch provokes
+// may arrive after it and must not become the window's size.
+TEST_F(DeviceLifeTest, FullScreenSizeChangesAreNotTheWindowsSize)
+{
+    Open();
+    ASSERT_EQ(m_pApp->SwitchWindowMode(), S_OK);
+    m_pApp->TakeLog();
+    m_Window.m_rcWindow = {0, 0, 1920, 1080};
+    EXPECT_EQ(m_pApp->OnClientResize(), S_OK);
+    EXPECT_EQ(m_pApp->TakeLog(), "");
+    m_Window.m_rcWindow = {96, 54, 96 + 1727, 54 + 971};
+    ASSERT_EQ(m_pApp->SwitchWindowMode(), S_OK);
+    EXPECT_EQ(m_Window.m_vPlacements.back().m_iLeft, 96);
+    EXPECT_EQ(Device()->PresentParameters().m_uBackBufferWidth, 1727u);
+    EXPECT_EQ(m_pApp->OnClientResize(), S_OK);
+    EXPECT_EQ(m_pApp->TakeLog(), "suspend ready") << "only the switch back resets";
+}
+
 TEST_F(DeviceLifeTest, SwitchWithoutTheOtherHalfDoesNothing)
 {
     Open();
@@ -449,6 +478,22 @@ TEST_F(DeviceLifeTest, DialogLeavesFullScreenFirstAndAppliesTheEditedCopy)
     EXPECT_EQ(m_pApp->m_DeviceCaps.m_DeviceType, GFX_DEVTYPE_REF);
     EXPECT_STREQ(m_pApp->m_szDeviceText, "REF (sw vp)");
     EXPECT_EQ(m_pSystem->LastBehaviorFlags(), GFX_CREATE_SOFTWARE_VERTEXPROCESSING | GFX_CREATE_MULTITHREADED);
+}
+
+TEST_F(DeviceLifeTest, DialogIsNotShownWhenLeavingFullScreenFails)
+{
+    Open();
+    ASSERT_EQ(m_pApp->SwitchWindowMode(), S_OK);
+    bool shown = false;
+    m_pApp->m_fnRunDeviceDialog = [&](DeviceSettings&, const DeviceCatalog&) {
+        shown = true;
+        return DEVICE_DIALOG_OK;
+    };
+    Device()->FailCall(GFX_CALL_RESET, E_FAIL);
+    EXPECT_EQ(m_pApp->ChooseDeviceByDialog(), E_FAIL);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(m_pApp->m_Boxes.m_vShown.size(), 1u) << "the second fatal report is silent";
+    EXPECT_TRUE(m_pApp->m_bInWindow);
 }
 
 TEST_F(DeviceLifeTest, FailedDeviceAfterTheDialogIsFatal)

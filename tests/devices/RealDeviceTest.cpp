@@ -80,6 +80,9 @@ TEST(RealDeviceTest, CatalogueOfTheDisplayHasTheDesktopModeAndAWindowedCombinati
 
     const DeviceEntry* hal = CatalogEntryAt<DeviceEntry>(adapter->m_pDeviceEntries.get(), 0);
     EXPECT_EQ(hal->m_DeviceType, GFX_DEVTYPE_HAL);
+    EXPECT_TRUE(hal->m_Caps.m_uDevCaps & GFX_DEVCAPS_HWTRANSFORMANDLIGHT);
+    EXPECT_EQ(hal->m_Caps.m_uVertexProcessingCaps & (GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS),
+              GFX_VTXPCAPS_DIRECTIONALLIGHTS | GFX_VTXPCAPS_POSITIONALLIGHTS);
     bool windowed = false;
     for (uint32_t i = 0; i < hal->m_pFormatCombos->Count(); ++i)
     {
@@ -135,6 +138,23 @@ TEST(RealDeviceTest, DeviceOpensDrawsResetsAfterAResizeAndReleasesCompletely)
                   0xFFFFFFu,
               0xC06020u);
     EXPECT_EQ(width, 400u);
+
+    // Alt+Enter and back on the same adapter and type: two resets, the window returns to
+    // where it was.
+    WindowRect before = app.m_rcWindowArea;
+    ASSERT_EQ(app.SwitchWindowMode(), S_OK);
+    EXPECT_TRUE(window->IsFullscreen());
+    EXPECT_EQ(app.m_BackBufferDesc.m_uWidth, app.m_DeviceSettings.m_Fullscreen.m_DisplayMode.m_uWidth);
+    EXPECT_EQ(ClearPresentAndRead(app.m_pDevice, 0xFF20C060u, "device_fullscreen.png", &width, &height) & 0xFFFFFFu,
+              0x20C060u);
+    ASSERT_EQ(app.SwitchWindowMode(), S_OK);
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(app.TakeLog(), "suspend ready suspend ready");
+    EXPECT_EQ(app.m_BackBufferDesc.m_uWidth, 400u);
+    WindowRect after = {};
+    window->GetWindowArea(&after);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(after.Height(), before.Height());
 
     app.ReleaseDevice();
     EXPECT_EQ(app.m_pDevice, nullptr);
