@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "app/devices/DeviceSettingsDialog.h"
 #include "app/framework/FrameText.h"
 #include "app/framework/WindowLayout.h"
 #include "platform/crt/TimeSource.h"
+#include "platform/dialogs/ImGuiSettingsFormView.h"
 #include "platform/window/GlSystem.h"
 
 GraphicsApp* g_pGraphicsApp = nullptr;
@@ -16,6 +18,8 @@ int g_iPauseCount = 0;
 namespace
 {
 
+static_assert(SETTINGS_ID_OK == DEVICE_DIALOG_OK && SETTINGS_ID_CANCEL == DEVICE_DIALOG_CANCEL);
+
 // While the device is lost, each idle pass waits this long before testing it again.
 constexpr uint32_t LOST_DEVICE_SLEEP_MS = 100;
 
@@ -24,6 +28,10 @@ constexpr uint32_t LOST_DEVICE_SLEEP_MS = 100;
 GraphicsApp::GraphicsApp()
 {
     m_fnCreateSystem = [] { return static_cast<GfxSystem*>(GlSystem::Create()); };
+    m_fnRunDeviceDialog = [](DeviceSettings& settings, const DeviceCatalog& catalog) {
+        ImGuiSettingsFormView view;
+        return DeviceSettingsDialog::Edit(&settings, &catalog, &view);
+    };
     m_ErrorReport.SetTitle(m_pszTitle);
     // A fatal report must not close the window from inside the failing call: the loop
     // closes it at the end of the pass.
