@@ -139,10 +139,10 @@ HRESULT ErrorReport::Report(HRESULT code, int kind)
     m_szDetailText[0] = '\0';
 
     BoxRequest request;
-    request.pszCaption = m_pszTitle;
-    request.pszText = text.c_str();
-    request.eButtons = BOX_OK;
-    request.eIcon = kind == REPORT_FATAL ? BOX_ICON_ERROR : BOX_ICON_WARNING;
+    request.m_pszCaption = m_pszTitle;
+    request.m_pszText = text.c_str();
+    request.m_eButtons = BOX_OK;
+    request.m_eIcon = kind == REPORT_FATAL ? BOX_ICON_ERROR : BOX_ICON_WARNING;
     if (kind == REPORT_FATAL)
     {
         m_bFatalShown = true;

@@ -269,11 +269,11 @@ void OmbrixWrapper::AskPlayMode(bool afterMatch)
     MessageBoxes* boxes = m_Services.m_pBoxes;
     auto show = [boxes](const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton) {
         BoxRequest request;
-        request.pszCaption = caption;
-        request.pszText = text;
-        request.eButtons = buttons;
-        request.eIcon = icon;
-        request.iDefaultButton = defaultButton;
+        request.m_pszCaption = caption;
+        request.m_pszText = text;
+        request.m_eButtons = buttons;
+        request.m_eIcon = icon;
+        request.m_iDefaultButton = defaultButton;
         // Without boxes every question takes its default answer.
         if (boxes == nullptr)
             return buttons == BOX_YES_NO ? BOX_ANSWER_NO : BOX_ANSWER_OK;
@@ -311,9 +311,9 @@ bool OmbrixWrapper::OnMatchOver()
         if (m_Services.m_pBoxes != nullptr)
         {
             BoxRequest request;
-            request.pszCaption = "Survey Part 2";
-            request.pszText = PART_TWO_TEXT;
-            request.eIcon = BOX_ICON_INFORMATION;
+            request.m_pszCaption = "Survey Part 2";
+            request.m_pszText = PART_TWO_TEXT;
+            request.m_eIcon = BOX_ICON_INFORMATION;
             m_Services.m_pBoxes->Show(request);
         }
         m_iFirstScores[0] = spheres[0].m_iScore;
@@ -342,9 +342,9 @@ void OmbrixWrapper::OpenSurvey()
     if (m_Services.m_pBoxes != nullptr)
     {
         BoxRequest request;
-        request.pszCaption = "End of Survey";
-        request.pszText = text.c_str();
-        request.eIcon = BOX_ICON_INFORMATION;
+        request.m_pszCaption = "End of Survey";
+        request.m_pszText = text.c_str();
+        request.m_eIcon = BOX_ICON_INFORMATION;
         m_Services.m_pBoxes->Show(request);
     }
 
@@ -362,9 +362,9 @@ void OmbrixWrapper::OpenSurvey()
         const std::string failure = std::string("The survey page could not be opened. Please open this address in "
                                                 "your web browser:\n\n") + request;
         BoxRequest box;
-        box.pszCaption = "End of Survey";
-        box.pszText = failure.c_str();
-        box.eIcon = BOX_ICON_WARNING;
+        box.m_pszCaption = "End of Survey";
+        box.m_pszText = failure.c_str();
+        box.m_eIcon = BOX_ICON_WARNING;
         m_Services.m_pBoxes->Show(box);
     }
     m_eStudyState = STUDY_FINISHED;

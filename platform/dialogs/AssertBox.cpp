@@ -26,11 +26,11 @@ void AssertBoxHandler(const char* text, const char* file, int line)
     if (g_pAssertBoxes != nullptr)
     {
         BoxRequest request;
-        request.pszCaption = ASSERT_BOX_CAPTION;
-        request.pszText = message.c_str();
-        request.eButtons = BOX_ABORT_RETRY_IGNORE;
-        request.eIcon = BOX_ICON_ERROR;
-        request.iDefaultButton = 0;
+        request.m_pszCaption = ASSERT_BOX_CAPTION;
+        request.m_pszText = message.c_str();
+        request.m_eButtons = BOX_ABORT_RETRY_IGNORE;
+        request.m_eIcon = BOX_ICON_ERROR;
+        request.m_iDefaultButton = 0;
         answer = g_pAssertBoxes->Show(request);
     }
     if (answer == BOX_ANSWER_IGNORE)

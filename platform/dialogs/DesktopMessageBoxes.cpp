@@ -12,7 +12,7 @@
 BoxAnswer DesktopMessageBoxes::Show(const BoxRequest& request)
 {
     MessageBoxView view(request);
-    if (ImGuiModalWindow::Run(request.pszCaption, view) != MODAL_NO_DISPLAY)
+    if (ImGuiModalWindow::Run(request.m_pszCaption, view) != MODAL_NO_DISPLAY)
     {
         return view.Answer();
     }
@@ -26,7 +26,7 @@ BoxAnswer DesktopMessageBoxes::Show(const BoxRequest& request)
 
 bool DesktopMessageBoxes::ShowPlain(const BoxRequest& request, BoxAnswer* pAnswer)
 {
-    std::vector<BoxAnswer> answers = BoxAnswers(request.eButtons);
+    std::vector<BoxAnswer> answers = BoxAnswers(request.m_eButtons);
     BoxAnswer fallback = BoxDefaultAnswer(request);
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (BoxAnswer answer : answers)
@@ -35,11 +35,11 @@ bool DesktopMessageBoxes::ShowPlain(const BoxRequest& request, BoxAnswer* pAnswe
         buttons.push_back({flags, static_cast<int>(answer), BoxAnswerLabel(answer)});
     }
     Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    if (request.eIcon == BOX_ICON_ERROR)
+    if (request.m_eIcon == BOX_ICON_ERROR)
     {
         flags |= SDL_MESSAGEBOX_ERROR;
     }
-    else if (request.eIcon == BOX_ICON_WARNING)
+    else if (request.m_eIcon == BOX_ICON_WARNING)
     {
         flags |= SDL_MESSAGEBOX_WARNING;
     }
@@ -49,8 +49,8 @@ bool DesktopMessageBoxes::ShowPlain(const BoxRequest& request, BoxAnswer* pAnswe
     }
     SDL_MessageBoxData data{};
     data.flags = flags;
-    data.title = request.pszCaption != nullptr ? request.pszCaption : "";
-    data.message = request.pszText != nullptr ? request.pszText : "";
+    data.title = request.m_pszCaption != nullptr ? request.m_pszCaption : "";
+    data.message = request.m_pszText != nullptr ? request.m_pszText : "";
     data.numbuttons = static_cast<int>(buttons.size());
     data.buttons = buttons.data();
     int chosen = -1;
@@ -66,8 +66,8 @@ bool DesktopMessageBoxes::ShowPlain(const BoxRequest& request, BoxAnswer* pAnswe
 BoxAnswer DesktopMessageBoxes::PrintToStandardError(const BoxRequest& request)
 {
     BoxAnswer answer = BoxDefaultAnswer(request);
-    std::fprintf(stderr, "%s\n%s\n(no display: answered %s)\n", request.pszCaption != nullptr ? request.pszCaption : "",
-                 request.pszText != nullptr ? request.pszText : "", BoxAnswerLabel(answer));
+    std::fprintf(stderr, "%s\n%s\n(no display: answered %s)\n", request.m_pszCaption != nullptr ? request.m_pszCaption : "",
+                 request.m_pszText != nullptr ? request.m_pszText : "", BoxAnswerLabel(answer));
     std::fflush(stderr);
     return answer;
 }

@@ -26,9 +26,9 @@ float IconSpace(BoxIcon icon)
 }
 
 MessageBoxView::MessageBoxView(const BoxRequest& request)
-    : m_text(request.pszText != nullptr ? request.pszText : ""),
-      m_eIcon(request.eIcon),
-      m_answers(BoxAnswers(request.eButtons)),
+    : m_text(request.m_pszText != nullptr ? request.m_pszText : ""),
+      m_eIcon(request.m_eIcon),
+      m_answers(BoxAnswers(request.m_eButtons)),
       m_eDefault(BoxDefaultAnswer(request)),
       m_eAnswer(m_eDefault)
 {

@@ -28,8 +28,8 @@ const char* BoxAnswerLabel(BoxAnswer answer)
 
 BoxAnswer BoxDefaultAnswer(const BoxRequest& request)
 {
-    std::vector<BoxAnswer> answers = BoxAnswers(request.eButtons);
-    int index = request.iDefaultButton;
+    std::vector<BoxAnswer> answers = BoxAnswers(request.m_eButtons);
+    int index = request.m_iDefaultButton;
     if (index < 0 || index >= static_cast<int>(answers.size()))
     {
         index = 0;

@@ -33,12 +33,12 @@ enum BoxAnswer : int
 
 struct BoxRequest
 {
-    const char* pszCaption = "";
-    const char* pszText = "";
-    BoxButtons eButtons = BOX_OK;
-    BoxIcon eIcon = BOX_ICON_NONE;
+    const char* m_pszCaption = "";
+    const char* m_pszText = "";
+    BoxButtons m_eButtons = BOX_OK;
+    BoxIcon m_eIcon = BOX_ICON_NONE;
     // Index of the default button among eButtons' buttons (Return, the close button).
-    int iDefaultButton = 0;
+    int m_iDefaultButton = 0;
 };
 
 class MessageBoxes

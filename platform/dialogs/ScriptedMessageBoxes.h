@@ -10,11 +10,11 @@
 
 struct ShownBox
 {
-    std::string caption;
-    std::string text;
-    BoxButtons eButtons;
-    BoxIcon eIcon;
-    int iDefaultButton;
+    std::string m_sCaption;
+    std::string m_sText;
+    BoxButtons m_eButtons;
+    BoxIcon m_eIcon;
+    int m_iDefaultButton;
 };
 
 class ScriptedMessageBoxes : public MessageBoxes
@@ -24,9 +24,9 @@ public:
 
     BoxAnswer Show(const BoxRequest& request) override
     {
-        m_shown.push_back({request.pszCaption != nullptr ? request.pszCaption : "",
-                           request.pszText != nullptr ? request.pszText : "", request.eButtons, request.eIcon,
-                           request.iDefaultButton});
+        m_shown.push_back({request.m_pszCaption != nullptr ? request.m_pszCaption : "",
+                           request.m_pszText != nullptr ? request.m_pszText : "", request.m_eButtons, request.m_eIcon,
+                           request.m_iDefaultButton});
         if (!m_answers.empty())
         {
             BoxAnswer answer = m_answers.front();

@@ -208,15 +208,15 @@ std::string FileSettingsStore::Format(const std::vector<SettingValue>& values)
     std::string text = std::string(HEADER) + "\n";
     for (const SettingValue& value : values)
     {
-        if (value.type == SETTING_DWORD)
+        if (value.m_Type == SETTING_DWORD)
         {
             uint32_t dword = 0;
-            std::memcpy(&dword, value.bytes.data(), sizeof(dword));
-            text += "dword " + value.name + " " + std::to_string(dword) + "\n";
+            std::memcpy(&dword, value.m_sBytes.data(), sizeof(dword));
+            text += "dword " + value.m_sName + " " + std::to_string(dword) + "\n";
             continue;
         }
-        text += "string " + value.name + " \"";
-        for (char c : value.bytes)
+        text += "string " + value.m_sName + " \"";
+        for (char c : value.m_sBytes)
         {
             unsigned char u = static_cast<unsigned char>(c);
             if (c == '"' || c == '\\')
@@ -280,24 +280,24 @@ bool FileSettingsStore::Parse(const std::string& text, std::vector<SettingValue>
         }
         std::string kind = line.substr(0, firstSpace);
         SettingValue value;
-        value.name = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+        value.m_sName = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
         std::string field = line.substr(secondSpace + 1);
-        if (!IsValidName(value.name))
+        if (!IsValidName(value.m_sName))
         {
             return false;
         }
         if (kind == "dword")
         {
-            value.type = SETTING_DWORD;
-            if (!ParseDword(field, &value.bytes))
+            value.m_Type = SETTING_DWORD;
+            if (!ParseDword(field, &value.m_sBytes))
             {
                 return false;
             }
         }
         else if (kind == "string")
         {
-            value.type = SETTING_STRING;
-            if (!ParseString(field, &value.bytes))
+            value.m_Type = SETTING_STRING;
+            if (!ParseString(field, &value.m_sBytes))
             {
                 return false;
             }

@@ -36,7 +36,7 @@ SettingValue* MemorySettingsStore::Find(const char* name)
 {
     for (SettingValue& value : m_values)
     {
-        if (strcasecmp(value.name.c_str(), name) == 0)
+        if (strcasecmp(value.m_sName.c_str(), name) == 0)
         {
             return &value;
         }
@@ -48,8 +48,8 @@ void MemorySettingsStore::Put(const char* name, SettingType type, std::string by
 {
     if (SettingValue* existing = Find(name))
     {
-        existing->type = type;
-        existing->bytes = std::move(bytes);
+        existing->m_Type = type;
+        existing->m_sBytes = std::move(bytes);
         return;
     }
     m_values.push_back({name, type, std::move(bytes)});
@@ -66,10 +66,10 @@ bool MemorySettingsStore::Query(const char* name, SettingType* pType, void* pDat
     {
         return false;
     }
-    uint32_t size = static_cast<uint32_t>(value->bytes.size());
+    uint32_t size = static_cast<uint32_t>(value->m_sBytes.size());
     if (pType != nullptr)
     {
-        *pType = value->type;
+        *pType = value->m_Type;
     }
     if (size > *pSize || (pData == nullptr && size > 0))
     {
@@ -78,7 +78,7 @@ bool MemorySettingsStore::Query(const char* name, SettingType* pType, void* pDat
     }
     if (size > 0)
     {
-        std::memcpy(pData, value->bytes.data(), size);
+        std::memcpy(pData, value->m_sBytes.data(), size);
     }
     *pSize = size;
     return true;

@@ -10,9 +10,9 @@
 
 struct SettingValue
 {
-    std::string name;
-    SettingType type = SETTING_NONE;
-    std::string bytes;
+    std::string m_sName;
+    SettingType m_Type = SETTING_NONE;
+    std::string m_sBytes;
 };
 
 class MemorySettingsStore : public SettingsStore

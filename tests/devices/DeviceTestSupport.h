@@ -47,7 +47,7 @@ class FakeBoxes final : public MessageBoxes
 public:
     BoxAnswer Show(const BoxRequest& request) override
     {
-        m_vShown.push_back({request.pszText, request.eIcon});
+        m_vShown.push_back({request.m_pszText, request.m_eIcon});
         if (m_fnOnShow)
             m_fnOnShow();
         return BOX_ANSWER_OK;

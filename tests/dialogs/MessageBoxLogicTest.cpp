@@ -20,11 +20,11 @@ constexpr int KEY_F1 = 0x4000003A; // not a letter: the box ignores it
 BoxRequest Request(BoxButtons buttons, int defaultButton)
 {
     BoxRequest request;
-    request.pszCaption = "Dravik Survey";
-    request.pszText = "Press YES to play";
-    request.eButtons = buttons;
-    request.eIcon = BOX_ICON_QUESTION;
-    request.iDefaultButton = defaultButton;
+    request.m_pszCaption = "Dravik Survey";
+    request.m_pszText = "Press YES to play";
+    request.m_eButtons = buttons;
+    request.m_eIcon = BOX_ICON_QUESTION;
+    request.m_iDefaultButton = defaultButton;
     return request;
 }
 }
@@ -101,11 +101,11 @@ TEST_F(AssertBoxTest, IgnoreGoesOnAfterShowingWhereItFailed)
     EXPECT_TRUE(after);
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
     const ShownBox& box = m_boxes.Shown()[0];
-    EXPECT_EQ(box.caption, ASSERT_BOX_CAPTION);
-    EXPECT_EQ(box.eButtons, BOX_ABORT_RETRY_IGNORE);
-    EXPECT_EQ(box.eIcon, BOX_ICON_ERROR);
-    EXPECT_EQ(box.text.find("Assertion failed: 1 + 1 == 3, file "), 0u);
-    EXPECT_NE(box.text.find("MessageBoxLogicTest.cpp, line "), std::string::npos);
+    EXPECT_EQ(box.m_sCaption, ASSERT_BOX_CAPTION);
+    EXPECT_EQ(box.m_eButtons, BOX_ABORT_RETRY_IGNORE);
+    EXPECT_EQ(box.m_eIcon, BOX_ICON_ERROR);
+    EXPECT_EQ(box.m_sText.find("Assertion failed: 1 + 1 == 3, file "), 0u);
+    EXPECT_NE(box.m_sText.find("MessageBoxLogicTest.cpp, line "), std::string::npos);
 }
 
 TEST_F(AssertBoxTest, AbortEndsTheProgram)

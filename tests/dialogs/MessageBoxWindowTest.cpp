@@ -87,11 +87,11 @@ std::string PicturePath(const std::string& name)
 BoxRequest Request(const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton)
 {
     BoxRequest request;
-    request.pszCaption = caption;
-    request.pszText = text;
-    request.eButtons = buttons;
-    request.eIcon = icon;
-    request.iDefaultButton = defaultButton;
+    request.m_pszCaption = caption;
+    request.m_pszText = text;
+    request.m_eButtons = buttons;
+    request.m_eIcon = icon;
+    request.m_iDefaultButton = defaultButton;
     return request;
 }
 
@@ -120,7 +120,7 @@ protected:
 
     BoxAnswer ShowAndAnswer(const BoxRequest& request, const std::string& keys, const std::string& picture = "")
     {
-        Helper helper(AnswerScript(request.pszCaption, keys, picture.empty() ? "" : PicturePath(picture)));
+        Helper helper(AnswerScript(request.m_pszCaption, keys, picture.empty() ? "" : PicturePath(picture)));
         BoxAnswer answer = m_boxes.Show(request);
         EXPECT_EQ(helper.Finish(), 0) << "the helper did not find or answer the box";
         return answer;

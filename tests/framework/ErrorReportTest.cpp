@@ -71,14 +71,14 @@ TEST_F(ErrorReportTest, WarningShowsCodeTextAndDetailOnceWithWarningIcon)
     EXPECT_EQ(m_report.Report(APP_E_MEDIA_MISSING, REPORT_WARNING), APP_E_MEDIA_MISSING);
     m_report.Report(APP_E_MEDIA_MISSING, 7); // any other kind is a warning
     ASSERT_EQ(m_boxes.Shown().size(), 2u);
-    EXPECT_EQ(m_boxes.Shown()[0].text,
+    EXPECT_EQ(m_boxes.Shown()[0].m_sText,
               "Could not load required media.\n\nAdditional Information: CreateTexture failed, file Pitch.cpp, line 40");
-    EXPECT_EQ(m_boxes.Shown()[1].text, "Could not load required media.") << "the detail is shown once";
+    EXPECT_EQ(m_boxes.Shown()[1].m_sText, "Could not load required media.") << "the detail is shown once";
     for (const ShownBox& box : m_boxes.Shown())
     {
-        EXPECT_EQ(box.caption, "Dravik");
-        EXPECT_EQ(box.eIcon, BOX_ICON_WARNING);
-        EXPECT_EQ(box.eButtons, BOX_OK);
+        EXPECT_EQ(box.m_sCaption, "Dravik");
+        EXPECT_EQ(box.m_eIcon, BOX_ICON_WARNING);
+        EXPECT_EQ(box.m_eButtons, BOX_OK);
     }
     EXPECT_FALSE(m_report.CloseRequested());
 }
@@ -87,11 +87,11 @@ TEST_F(ErrorReportTest, SwitchToReferenceAppendsTheNote)
 {
     m_report.Report(E_FAIL, REPORT_SWITCH_TO_REF);
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
-    EXPECT_EQ(m_boxes.Shown()[0].text,
+    EXPECT_EQ(m_boxes.Shown()[0].m_sText,
               "Generic application error E_FAIL: Unspecified error (-2147467259)\n\nSwitching to the reference "
               "rasterizer,\na software device that implements the entire\nDirect3D feature set, but runs very "
               "slowly.");
-    EXPECT_EQ(m_boxes.Shown()[0].eIcon, BOX_ICON_WARNING);
+    EXPECT_EQ(m_boxes.Shown()[0].m_eIcon, BOX_ICON_WARNING);
     EXPECT_FALSE(m_report.FatalShown());
 }
 
@@ -106,8 +106,8 @@ TEST_F(ErrorReportTest, FatalShowsOnceRequestsCloseAndSilencesLaterReports)
     EXPECT_EQ(m_report.Report(APP_E_DEVICE_RESET_FAILED, REPORT_FATAL), APP_E_DEVICE_RESET_FAILED);
     EXPECT_EQ(m_report.Report(E_FAIL, REPORT_WARNING), E_FAIL);
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
-    EXPECT_EQ(m_boxes.Shown()[0].text, "Could not reset the Direct3D device." + FATAL_TAIL);
-    EXPECT_EQ(m_boxes.Shown()[0].eIcon, BOX_ICON_ERROR);
+    EXPECT_EQ(m_boxes.Shown()[0].m_sText, "Could not reset the Direct3D device." + FATAL_TAIL);
+    EXPECT_EQ(m_boxes.Shown()[0].m_eIcon, BOX_ICON_ERROR);
     EXPECT_TRUE(m_report.FatalShown());
     EXPECT_TRUE(m_report.CloseRequested());
     EXPECT_EQ(closeCalls, 1);
@@ -125,7 +125,7 @@ TEST_F(ErrorReportTest, LongDetailIsCutAndTheClosingSentenceSurvives)
 
     m_report.Report(APP_E_DIRECT3D_UNAVAILABLE, REPORT_FATAL);
     ASSERT_EQ(m_boxes.Shown().size(), 1u);
-    EXPECT_EQ(m_boxes.Shown()[0].text, longText);
+    EXPECT_EQ(m_boxes.Shown()[0].m_sText, longText);
 }
 
 TEST(ErrorReport, WithoutBoxesStillCountsAsShown)

@@ -22,7 +22,7 @@ class CountingBoxes final : public MessageBoxes
 public:
     BoxAnswer Show(const BoxRequest& request) override
     {
-        m_vTexts.push_back(request.pszText);
+        m_vTexts.push_back(request.m_pszText);
         return BOX_ANSWER_OK;
     }
     std::vector<std::string> m_vTexts;

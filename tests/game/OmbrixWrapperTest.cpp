@@ -47,14 +47,14 @@ public:
     {
         const BoxAnswer answer = ScriptedMessageBoxes::Show(request);
         if (m_fnOnShow)
-            m_fnOnShow(request.pszCaption);
+            m_fnOnShow(request.m_pszCaption);
         return answer;
     }
     std::vector<std::string> Captions() const
     {
         std::vector<std::string> captions;
         for (const ShownBox& box : Shown())
-            captions.push_back(box.caption);
+            captions.push_back(box.m_sCaption);
         return captions;
     }
     std::function<void(const std::string&)> m_fnOnShow;
@@ -249,11 +249,11 @@ TEST_F(OmbrixWrapperTest, TheSixBoxesOfTheStudyReadAsWritten)
     };
     for (size_t i = 0; i < shown.size(); ++i)
     {
-        EXPECT_EQ(shown[i].caption, expected[i].caption);
-        EXPECT_EQ(shown[i].text, expected[i].text) << expected[i].caption;
-        EXPECT_EQ(shown[i].eButtons, expected[i].buttons) << expected[i].caption;
-        EXPECT_EQ(shown[i].eIcon, expected[i].icon) << expected[i].caption;
-        EXPECT_EQ(shown[i].iDefaultButton, expected[i].defaultButton) << expected[i].caption;
+        EXPECT_EQ(shown[i].m_sCaption, expected[i].caption);
+        EXPECT_EQ(shown[i].m_sText, expected[i].text) << expected[i].caption;
+        EXPECT_EQ(shown[i].m_eButtons, expected[i].buttons) << expected[i].caption;
+        EXPECT_EQ(shown[i].m_eIcon, expected[i].icon) << expected[i].caption;
+        EXPECT_EQ(shown[i].m_iDefaultButton, expected[i].defaultButton) << expected[i].caption;
     }
 }
 
@@ -345,8 +345,8 @@ TEST_F(OmbrixWrapperTest, AFailedOpeningShowsTheWholeAddressAndStillCloses)
     EndMatch(0, 2);
     const std::vector<ShownBox>& shown = m_Boxes.Shown();
     ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown.back().text.find("http://survey.test/survey.php?y1=4&y2=1&b1=0&b2=2&fo=0"), std::string::npos)
-        << shown.back().text;
+    EXPECT_NE(shown.back().m_sText.find("http://survey.test/survey.php?y1=4&y2=1&b1=0&b2=2&fo=0"), std::string::npos)
+        << shown.back().m_sText;
     EXPECT_EQ(m_pApp->m_eStudyState, STUDY_FINISHED);
     EXPECT_TRUE(m_pApp->m_bCloseRequested);
 }

@@ -80,9 +80,9 @@ TEST_F(GameSettingsTest, FirstRunReadsDefaultsAndSaveWritesAllEightInOrder)
     ASSERT_EQ(stored.size(), std::size(expected));
     for (size_t i = 0; i < stored.size(); ++i)
     {
-        EXPECT_EQ(stored[i].name, expected[i].name);
-        EXPECT_EQ(stored[i].type, expected[i].type) << expected[i].name;
-        EXPECT_EQ(stored[i].bytes, expected[i].bytes) << expected[i].name;
+        EXPECT_EQ(stored[i].m_sName, expected[i].name);
+        EXPECT_EQ(stored[i].m_Type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(stored[i].m_sBytes, expected[i].bytes) << expected[i].name;
     }
 }
 

@@ -86,9 +86,9 @@ TEST_F(SettingsStoreTest, KeepsExactBytesAndTypesAcrossReopening)
     };
     for (size_t i = 0; i < values.size(); ++i)
     {
-        EXPECT_EQ(values[i].name, expected[i].name);
-        EXPECT_EQ(values[i].type, expected[i].type) << expected[i].name;
-        EXPECT_EQ(values[i].bytes, expected[i].bytes) << expected[i].name;
+        EXPECT_EQ(values[i].m_sName, expected[i].name);
+        EXPECT_EQ(values[i].m_Type, expected[i].type) << expected[i].name;
+        EXPECT_EQ(values[i].m_sBytes, expected[i].bytes) << expected[i].name;
     }
     uint32_t out = 0;
     EXPECT_EQ(RegReadDword(&store, "width", &out, 1), S_OK) << "names ignore case";
@@ -207,7 +207,7 @@ TEST(SettingsValues, DwordAndWriteResults)
     ASSERT_TRUE(store.Open());
     EXPECT_EQ(RegWriteString(&store, "Text", nullptr), E_INVALIDARG);
     EXPECT_EQ(RegWriteString(&store, "Text", "12"), S_OK);
-    EXPECT_EQ(store.Values().back().bytes, std::string("12\0", 3)) << "written with its terminator";
+    EXPECT_EQ(store.Values().back().m_sBytes, std::string("12\0", 3)) << "written with its terminator";
     uint32_t out = 0;
     EXPECT_EQ(RegReadDword(&store, "Text", &out, 5), E_FAIL);
     EXPECT_EQ(out, 5u) << "a string is not a number";
