@@ -47,14 +47,7 @@ struct Scene
         m_pContext = EglOffscreenContext::Create(true);
         if (!m_pContext)
             return false;
-        GfxPresentParameters params{};
-        params.m_uBackBufferWidth = WIDTH;
-        params.m_uBackBufferHeight = HEIGHT;
-        params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-        params.m_uBackBufferCount = 1;
-        params.m_bWindowed = true;
-        params.m_bEnableAutoDepthStencil = true;
-        params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+        GfxPresentParameters params = GfxWindowedParameters(WIDTH, HEIGHT);
         params.m_uPresentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
         HRESULT hr;
         m_pDevice = GlDevice::Create(m_pContext.get(), params, GFX_DEVTYPE_REF, &hr);

@@ -15,19 +15,6 @@ namespace
 {
 using namespace rendertest;
 
-GfxPresentParameters Parameters(uint32_t width, uint32_t height)
-{
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = width;
-    params.m_uBackBufferHeight = height;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
-    return params;
-}
-
 // The first run in the process pays for the driver's cold compile of the programs;
 // later runs hit its in-process cache. Register the cold one first.
 void BM_InitDeviceObjects(benchmark::State& state)
@@ -40,7 +27,7 @@ void BM_InitDeviceObjects(benchmark::State& state)
         return;
     }
     HRESULT hr = E_FAIL;
-    GlDevice* device = GlDevice::Create(context.get(), Parameters(1280, 720), GFX_DEVTYPE_HAL, &hr);
+    GlDevice* device = GlDevice::Create(context.get(), GfxWindowedParameters(1280, 720), GFX_DEVTYPE_HAL, &hr);
     if (device == nullptr)
     {
         state.SkipWithError("no OpenGL device");

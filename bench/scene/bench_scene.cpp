@@ -35,14 +35,7 @@ void BM_MatchFrame(benchmark::State& state)
         state.SkipWithError("no offscreen OpenGL context");
         return;
     }
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = WIDTH;
-    params.m_uBackBufferHeight = HEIGHT;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+    GfxPresentParameters params = GfxWindowedParameters(WIDTH, HEIGHT);
     params.m_uPresentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
     HRESULT hr = E_FAIL;
     GlDevice* gl = GlDevice::Create(context.get(), params, GFX_DEVTYPE_REF, &hr);

@@ -466,6 +466,21 @@ struct GfxPresentParameters
     uint32_t m_uPresentationInterval;
 };
 
+// A windowed back buffer of width x height in X8R8G8B8 with a 24-bit depth and 8-bit
+// stencil buffer: the device the tests, tools and benchmarks draw on.
+inline GfxPresentParameters GfxWindowedParameters(uint32_t width, uint32_t height)
+{
+    GfxPresentParameters params{};
+    params.m_uBackBufferWidth = width;
+    params.m_uBackBufferHeight = height;
+    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
+    params.m_uBackBufferCount = 1;
+    params.m_bWindowed = true;
+    params.m_bEnableAutoDepthStencil = true;
+    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+    return params;
+}
+
 // A 32-bit A8R8G8B8 colour.
 using GfxColor = uint32_t;
 

@@ -17,14 +17,7 @@ GfxCaps RecordingDevice::DefaultCaps() { return GfxFormatRules::DeviceCaps(0, GF
 
 GfxPresentParameters RecordingDevice::DefaultParameters()
 {
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = 640;
-    params.m_uBackBufferHeight = 480;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+    GfxPresentParameters params = GfxWindowedParameters(640, 480);
     params.m_uPresentationInterval = GFX_PRESENT_INTERVAL_ONE;
     return params;
 }

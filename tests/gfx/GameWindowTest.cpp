@@ -47,14 +47,7 @@ TEST(GameWindowTest, DeviceOnTheWindowClearsAndPresents)
     EXPECT_EQ(width, 160u);
     EXPECT_EQ(height, 120u);
 
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = 160;
-    params.m_uBackBufferHeight = 120;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+    GfxPresentParameters params = GfxWindowedParameters(160, 120);
     params.m_uPresentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
     HRESULT hr = E_FAIL;
     GlDevice* device = GlDevice::Create(window.get(), params, GFX_DEVTYPE_HAL, &hr);

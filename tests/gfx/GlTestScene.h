@@ -70,14 +70,7 @@ protected:
         ASSERT_NE(s_pContext, nullptr) << "no offscreen OpenGL context (EGL surfaceless, Mesa)";
         if (m_pDevice != nullptr)
             m_pDevice->Release();
-        GfxPresentParameters params{};
-        params.m_uBackBufferWidth = SIZE;
-        params.m_uBackBufferHeight = SIZE;
-        params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-        params.m_uBackBufferCount = 1;
-        params.m_bWindowed = true;
-        params.m_bEnableAutoDepthStencil = true;
-        params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+        GfxPresentParameters params = GfxWindowedParameters(SIZE, SIZE);
         HRESULT hr = E_FAIL;
         m_pDevice = GlDevice::Create(s_pContext, params, GFX_DEVTYPE_HAL, &hr, options);
         ASSERT_NE(m_pDevice, nullptr) << std::hex << hr;

@@ -17,14 +17,7 @@ inline GlDevice* CreateOffscreenGlDevice(uint32_t width, uint32_t height)
 {
     if (SharedOffscreenContext() == nullptr)
         return nullptr;
-    GfxPresentParameters params{};
-    params.m_uBackBufferWidth = width;
-    params.m_uBackBufferHeight = height;
-    params.m_BackBufferFormat = GFX_FMT_X8R8G8B8;
-    params.m_uBackBufferCount = 1;
-    params.m_bWindowed = true;
-    params.m_bEnableAutoDepthStencil = true;
-    params.m_AutoDepthStencilFormat = GFX_FMT_D24S8;
+    GfxPresentParameters params = GfxWindowedParameters(width, height);
     HRESULT hr = E_FAIL;
     return GlDevice::Create(SharedOffscreenContext(), params, GFX_DEVTYPE_REF, &hr);
 }
