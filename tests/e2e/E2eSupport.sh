@@ -181,9 +181,9 @@ e2e_answer()
     local title=$1 key=$2 seconds=${3:-60}
     local id
     id=$(e2e_wait_window "$title" "$seconds") || exit 1
-    xdotool windowfocus --sync "$id" || e2e_fail "cannot focus \"$title\""
+    timeout 20 xdotool windowfocus --sync "$id" || e2e_fail "cannot focus \"$title\""
     E2E_ANSWERED_NS=$(e2e_now_ns)
-    xdotool key "$key" || e2e_fail "cannot type $key into \"$title\""
+    timeout 20 xdotool key "$key" || e2e_fail "cannot type $key into \"$title\""
     e2e_wait_gone "$id" 30 || e2e_fail "\"$title\" stayed open after $key"
 }
 
@@ -222,6 +222,21 @@ e2e_wait_exit()
     wait "$E2E_PID" || rc=$?
     E2E_PID=""
     return "$rc"
+}
+
+# e2e_screenshot TITLE FILE: the window as the display shows it, as a PNG under E2E_OUT;
+# one that never drew is a single flat colour, a match on the screen is many.
+e2e_screenshot()
+{
+    local title=$1 shot="$E2E_OUT/$2"
+    local id
+    id=$(e2e_wait_window "$title" 30) || exit 1
+    rm -f "$shot"
+    timeout 60 import -window "$id" "$shot" || e2e_fail "cannot take a screenshot of \"$title\""
+    echo "screenshot: $shot"
+    local colours
+    colours=$(identify -format '%k' "$shot")
+    [ "$colours" -ge 200 ] || e2e_fail "$shot has only $colours colours: nothing was drawn"
 }
 
 # e2e_ms NS_FROM NS_TO

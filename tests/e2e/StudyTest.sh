@@ -5,6 +5,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
+[ -f "${E2E_INITIAL_TABLE:-}" ] || e2e_fail "no shipped Q-table at '${E2E_INITIAL_TABLE:-}'"
 # A smaller screen gives a smaller window, whose frames the software rasterizer draws faster.
 export E2E_SCREEN=800x600x24
 e2e_init study
@@ -34,6 +35,8 @@ e2e_answer "Dravik Survey" y 120
 e2e_answer "How to Play" Return
 e2e_answer "Survey Introduction" Return
 study_ns=$E2E_ANSWERED_NS
+e2e_wait_frames "$study_ns" Dravik 60 120
+e2e_screenshot Dravik StudyTest_FirstMatch.png
 e2e_answer "Survey Part 2" Return "$wait_match"
 e2e_answer "End of Survey" Return "$wait_match"
 rc=0
@@ -57,6 +60,14 @@ pattern='^http://survey\.test/survey\.php\?y1=-?[0-9]+&y2=-?[0-9]+&b1=-?[0-9]+&b
 [[ "$address" =~ $pattern ]] || e2e_fail "the address '$address' is not the survey's"
 grep -qxF "Survey: $address" "$E2E_DIR/stdout" || e2e_fail "the address was not printed on standard output"
 
-[ -s "$E2E_DIR/work/GUIQTable.txt" ] || e2e_fail "the learner's table GUIQTable.txt was not written"
+# The learner's table, whole: a row for every state the shipped table knows and any it
+# met, each "state: values (flags) visits", the last one ended too.
+table="$E2E_DIR/work/GUIQTable.txt"
+[ -s "$table" ] || e2e_fail "the learner's table GUIQTable.txt was not written"
+row='^[0-9]+( [0-9]+)*: -?[0-9]+\.[0-9]+( -?[0-9]+\.[0-9]+)* \(([0-9]+ )+\) [0-9]+$'
+bad=$(grep -cvE "$row" "$table")
+[ "$bad" -eq 0 ] || e2e_fail "GUIQTable.txt has $bad rows that are not table rows"
+[ "$(tail -c 1 "$table" | od -An -c | tr -d ' ')" = '\n' ] || e2e_fail "GUIQTable.txt ends in the middle of a row"
+[ "$(wc -l <"$table")" -ge "$(wc -l <"$E2E_INITIAL_TABLE")" ] || e2e_fail "GUIQTable.txt lost rows of the shipped table"
 e2e_check_settings
 echo "PASS"
