@@ -3,6 +3,14 @@
 
 #include "platform/settings/SettingsValues.h"
 
+#include <cstring>
+
+GameSettings::GameSettings()
+{
+    std::strncpy(m_szServerIP, DEFAULT_SERVER_IP, sizeof(m_szServerIP));
+    m_szServerIP[sizeof(m_szServerIP) - 1] = '\0';
+}
+
 void LoadSettings(SettingsStore* store, GameSettings* settings)
 {
     if (store == nullptr || !store->Open())

@@ -13,6 +13,8 @@ constexpr const char* DEFAULT_SERVER_IP = "127.0.0.1";
 
 struct GameSettings
 {
+    GameSettings();
+
     uint32_t m_dwWidth = 0;
     uint32_t m_dwHeight = 0;
     uint32_t m_dwStartFullscreen = 0;
@@ -20,7 +22,7 @@ struct GameSettings
     uint32_t m_dwFullscreenWidth = 0;
     uint32_t m_dwFullscreenHeight = 0;
     uint16_t m_wServerPort = DEFAULT_SERVER_PORT;
-    char m_szServerIP[32] = "127.0.0.1";
+    char m_szServerIP[32];
 };
 
 // Reads the port and the address into settings; a key that cannot be opened leaves the

@@ -50,6 +50,35 @@ Uint32 EventWindow(const SDL_Event& event)
     }
 }
 
+// Removes what is still queued for a window that is gone, so that no later loop takes
+// its focus or key events for the game's own; every other event keeps its place.
+void DropWindowEvents(Uint32 windowId)
+{
+    SDL_PumpEvents();
+    std::vector<SDL_Event> events(256);
+    std::vector<SDL_Event> others;
+    for (;;)
+    {
+        int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
+                                   SDL_LASTEVENT);
+        if (count <= 0)
+        {
+            break;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            if (EventWindow(events[static_cast<size_t>(i)]) != windowId)
+            {
+                others.push_back(events[static_cast<size_t>(i)]);
+            }
+        }
+    }
+    if (!others.empty())
+    {
+        SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
 class ScopedWindow
 {
 public:
@@ -75,7 +104,9 @@ public:
         }
         if (m_pWindow != nullptr)
         {
+            Uint32 windowId = SDL_GetWindowID(m_pWindow);
             SDL_DestroyWindow(m_pWindow);
+            DropWindowEvents(windowId);
         }
         if (m_pPreviousWindow != nullptr)
         {

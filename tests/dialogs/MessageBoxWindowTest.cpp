@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -194,10 +195,16 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
     EXPECT_EQ(ShowAndAnswer(request, "n"), BOX_ANSWER_NO);
     EXPECT_EQ(SDL_GL_GetCurrentContext(), before);
 
+    Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
     std::vector<int> seen;
+    int leftByTheBox = 0;
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (event.type == SDL_WINDOWEVENT && event.window.windowID != gameId)
+        {
+            ++leftByTheBox;
+        }
         if (event.type == SDL_USEREVENT)
         {
             seen.push_back(event.user.code);
@@ -208,6 +215,7 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
         }
     }
     EXPECT_EQ(seen, (std::vector<int>{41, 0, 42}));
+    EXPECT_EQ(leftByTheBox, 0) << "the box's own events must not outlive it";
 }
 
 namespace
@@ -232,6 +240,41 @@ TEST_F(MessageBoxWindowTest, QuitRequestEndsTheBoxWithItsDefaultAndStaysQueued)
     SDL_PumpEvents();
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 1) << "the program's loop must see it";
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+namespace
+{
+// What the window manager sends when the close button of the box is pressed (Xvfb has
+// no window manager to press it).
+Uint32 PushCloseOfBox(Uint32, void*)
+{
+    for (Uint32 id = 1; id < 256; ++id)
+    {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), "Close Me") == 0)
+        {
+            SDL_Event close{};
+            close.type = SDL_WINDOWEVENT;
+            close.window.event = SDL_WINDOWEVENT_CLOSE;
+            close.window.windowID = id;
+            SDL_PushEvent(&close);
+            return 0;
+        }
+    }
+    return 50; // not shown yet: look again
+}
+}
+
+TEST_F(MessageBoxWindowTest, CloseButtonAnswersTheDefault)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_TimerID timer = SDL_AddTimer(200, PushCloseOfBox, nullptr);
+    BoxRequest request = Request("Close Me", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_NO);
+    SDL_RemoveTimer(timer);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT), 0) << "closing a box is no quit";
 }
 
 TEST_F(MessageBoxWindowTest, PlainBoxAnswersTheDefaultOnReturn)
