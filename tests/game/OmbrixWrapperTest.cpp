@@ -154,13 +154,16 @@ protected:
     {
         g_iPauseCount = 0;
         m_pSystem = RecordingSystem::Create();
-        m_pSystem->AddRef();
         GameServices services;
         services.m_pBoxes = &m_Boxes;
         services.m_pOpener = &m_Opener;
         services.m_pSettingsStore = &m_Store;
         m_pApp = std::make_unique<TestWrapper>(services);
-        m_pApp->m_fnCreateSystem = [this]() -> GfxSystem* { return m_pSystem; };
+        // The application takes a reference of its own, released when it closes.
+        m_pApp->m_fnCreateSystem = [this]() -> GfxSystem* {
+            m_pSystem->AddRef();
+            return m_pSystem;
+        };
         m_pApp->m_hWindow = &m_Window;
         m_pApp->m_pMessageWindow = &m_Window;
         m_pApp->m_pSystemForRecords = m_pSystem;
