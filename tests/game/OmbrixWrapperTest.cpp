@@ -17,6 +17,7 @@
 #include "app/game/OmbrixWrapper.h"
 #include "match/BallGame.h"
 #include "match/MatchGlobals.h"
+#include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
 #include "platform/dialogs/ScriptedMessageBoxes.h"
 #include "platform/gfx/RecordingSystem.h"
@@ -60,6 +61,19 @@ public:
     std::function<void(const std::string&)> m_fnOnShow;
 };
 
+// Assertions answered Ignore, as a person at the box would.
+struct RaisedAssertion
+{
+    std::string m_sText;
+    std::string m_sFile;
+    int m_iLine;
+};
+std::vector<RaisedAssertion> g_RaisedAssertions;
+void IgnoreAssertion(const char* text, const char* file, int line)
+{
+    g_RaisedAssertions.push_back({text, file, line});
+}
+
 // The generator state whose next draw is r.
 unsigned int StateDrawing(int r)
 {
@@ -79,6 +93,11 @@ public:
     HRESULT CreateDeviceResources() override
     {
         m_vHooks.push_back("resource");
+        if (m_bFailFirstBuffer && m_pSystemForRecords != nullptr)
+        {
+            m_bFailFirstBuffer = false;
+            m_pSystemForRecords->LastDevice()->FailCall(GFX_CALL_CREATE_VERTEX_BUFFER);
+        }
         return OmbrixWrapper::CreateDeviceResources();
     }
     HRESULT OnDeviceReady() override
@@ -112,6 +131,7 @@ public:
     std::vector<std::string> m_vHooks;
     int m_iFrames = 0;
     bool m_bDropRecords = false;
+    bool m_bFailFirstBuffer = false;
     RecordingSystem* m_pSystemForRecords = nullptr;
 };
 
@@ -491,4 +511,40 @@ TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
     std::getline(table, first);
     EXPECT_FALSE(first.empty());
     EXPECT_GE(m_Store.Values().size(), 9u);
+}
+
+TEST_F(OmbrixWrapperTest, AHalfBuiltGameIsNotPlayedOnItsDevice)
+{
+    g_RaisedAssertions.clear();
+    const AssertHandler previous = CrtSetAssertHandler(IgnoreAssertion);
+    Make();
+    m_pApp->m_bFailFirstBuffer = true;
+    const HRESULT hr = m_pApp->Startup();
+    CrtSetAssertHandler(previous);
+
+    bool raised = false;
+    for (const RaisedAssertion& a : g_RaisedAssertions)
+        raised = raised || (a.m_sText == "hr != E_FAIL" && a.m_sFile == "OmbrixWrapper" && a.m_iLine == 921);
+    EXPECT_TRUE(raised);
+    // The failed device asked nothing; the device that replaced it asked once.
+    int questions = 0;
+    for (const std::string& caption : m_Boxes.Captions())
+        questions += caption == "Dravik Survey";
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(m_pApp->m_vHooks.front(), "resource");
+    EXPECT_EQ(m_pApp->m_vHooks[1], "destroy");
+    ASSERT_NE(m_pApp->m_pGame, nullptr);
+    EXPECT_NE(m_pApp->m_pGame->m_pMatch, nullptr);
+}
+
+TEST_F(OmbrixWrapperTest, APauseAfterTheInputIsShutDownClearsNothingAndGoesOn)
+{
+    Start();
+    m_pApp->ShutdownInput();
+    m_pApp->SetPaused(true);
+    m_pApp->SetPaused(false);
+    EXPECT_EQ(g_iPauseCount, 0);
+    m_Source.Advance(0.02);
+    EXPECT_EQ(m_pApp->UpdateFrame(), S_OK);
 }
