@@ -117,7 +117,8 @@ void Collision::Update()
             continue;
 
         for (int b = 0; b < w.m_iBoxCount; ++b)
-            TestBox(s, &w.m_Boxes[b]);
+            if (!w.m_Boxes[b].m_bRemoved)  // exact: TestBox returns at once for a removed box
+                TestBox(s, &w.m_Boxes[b]);
         for (int c = 0; c < w.m_iCylinderCount; ++c)
             TestCylinder(s, c);
         for (int a = 0; a < w.m_iArcWallCount; ++a)
@@ -345,6 +346,14 @@ void Collision::TestBox(int s, Box* pBox)
         return;
 
     float dx = p.x - bx, dz = p.z - bz;
+    // Far from the box along one axis: exact, as every edge and the top and bottom faces
+    // below need the centre near along both axes (the near band holds the box's extent,
+    // which the faces across that axis need), and the rest are the very tests of the
+    // one face along that axis that the sphere could still meet.
+    if ((dx > hx + r || dx < -hx - r) && (p0.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX)))
+        return;
+    if ((dz > hz + r || dz < -hz - r) && (p0.z < bz ? !(p.z + r > minZ) : !(p.z - r < maxZ)))
+        return;
     bool inX = -hx <= dx && dx <= hx;
     bool inZ = -hz <= dz && dz <= hz;
     bool nearX = -hx - r <= dx && dx <= hx + r;
