@@ -468,7 +468,6 @@ void Collision::TestCylinder(int s, int ci)
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
-    float hgt0 = PlaneDotCoord(c.m_BasePlane, sp.m_vStartPos);
     if (hgt < 0.0f)
     {
         sp.m_bInsideCylinder[ci] = 0;
@@ -496,7 +495,9 @@ void Collision::TestCylinder(int s, int ci)
     Vec3 P;
     float outerRim = R + RIM_REACH * r;
     float innerRim = Rin - RIM_REACH * r;
-    if (RinSq - CYLINDER_RING_SLACK < q && q < RSq + CYLINDER_RING_SLACK && hgt0 > h + r)
+    // The start's height is needed only over the ring.
+    if (RinSq - CYLINDER_RING_SLACK < q && q < RSq + CYLINDER_RING_SLACK &&
+        PlaneDotCoord(c.m_BasePlane, sp.m_vStartPos) > h + r)
     {
         n = axis;
         P = p + axis * (h - along);
@@ -640,6 +641,7 @@ void Collision::TestPlatform(int s, int j)
             P = P - PlaneNormal(pl.m_WorldPlanes[FACE_FLOOR]) * dist[0];
     }
 
+    bool bPushed = false;  // the centre has moved since dist was computed
     for (int f = 0; f < faceCount; ++f)
     {
         if (f == FACE_CEILING && !m_bCeiling)
@@ -648,6 +650,7 @@ void Collision::TestPlatform(int s, int j)
             continue;
 
         Plane plane;
+        bool bFacePlane = false;  // plane is this face's world plane as it stands
         bool bWall = f >= FACE_X_MIN;
         if (bEdge)
         {
@@ -661,7 +664,10 @@ void Collision::TestPlatform(int s, int j)
             if (sp.m_iFloorSide[j] != 1)
                 continue;
             if (bOver)
+            {
                 plane = pl.m_WorldPlanes[f];
+                bFacePlane = true;
+            }
             else
             {
                 bool bCrossed = f <= FACE_X_MAX ? (o[4] || o[5]) : (o[2] || o[3]);
@@ -675,12 +681,17 @@ void Collision::TestPlatform(int s, int j)
         {
             if (!bOver)
                 continue;
-            plane = sp.m_iFloorSide[j] == 1 ? pl.m_WorldPlanes[f] : Reversed(pl.m_WorldPlanes[f]);
+            bFacePlane = sp.m_iFloorSide[j] == 1;
+            plane = bFacePlane ? pl.m_WorldPlanes[f] : Reversed(pl.m_WorldPlanes[f]);
         }
         else
+        {
             plane = pl.m_WorldPlanes[f];
+            bFacePlane = true;
+        }
 
-        float d = PlaneDotCoord(plane, p);
+        // Exact: the same plane at the same centre gives the distance computed above.
+        float d = bFacePlane && !bPushed ? dist[f] : PlaneDotCoord(plane, p);
         if (!(d < r))
             continue;
 
@@ -705,6 +716,7 @@ void Collision::TestPlatform(int s, int j)
 
         float vn = Vec3Dot(n, sp.m_vVel);
         p += n * (r - d + CONTACT_SEPARATION);
+        bPushed = true;
         sp.m_iPlatform = j;
 
         if (!(vn - ws >= LEAVING_SPEED))
