@@ -1,5 +1,6 @@
 #include "physics/Collision.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/MatchSettings.h"
@@ -467,6 +468,21 @@ void Collision::TestCylinder(int s, int ci)
 
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
+    const Vec3& axis = c.m_vAxis;
+    // Far from an upright post, outside its hole: exact, as about a vertical axis the
+    // squared distance q below is at least either horizontal offset's square, so every
+    // "q <" test that follows fails, and the hole flag it would write is already 0.
+    if (axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0)
+    {
+        const float R = c.m_fOuterRadius;
+        const float outerRim = R + RIM_REACH * r;
+        const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim,
+                                      (R + r) * (R + r), c.m_fInnerRadiusSq});
+        const float dx = p.x - c.m_vPos.x, dz = p.z - c.m_vPos.z;
+        if (dx * dx >= reach || dz * dz >= reach)
+            return;
+    }
+
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
     if (hgt < 0.0f)
     {
@@ -474,7 +490,6 @@ void Collision::TestCylinder(int s, int ci)
         return;
     }
 
-    const Vec3& axis = c.m_vAxis;
     const float h = c.m_fHeight;
     Vec3 rel = p - c.m_vPos;
     float along = Vec3Dot(rel, axis);
