@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -102,16 +103,19 @@ constexpr bool FULL_TABLE = false;
 constexpr int SHORT_MATCHES = 2;
 
 const HashRow HASH_ROWS[] = {
-    {"FSM3 v Qn", {FSM3, Qn}, 1, 50, 0x1c2b21c7d8c9470bull, 0x97262f81dc7c434eull},
-    {"Qn v FSM3", {Qn, FSM3}, 101, 50, 0x6a9134853320e9f6ull, 0x18642b8a3434c22eull},
-    {"FSM3 v FSM3", {FSM3, FSM3}, 201, 50, 0xbd559fd1fe3a0d91ull, 0x5f283c630db0bea8ull},
-    {"script v FSM3", {SCRIPTED, FSM3}, 301, 50, 0x2a6be09311bc8f3dull, 0x0746050f9d581b64ull},
+    {"FSM3 v Qn", {FSM3, Qn}, 1, 50, 0x1e70407790c634aaull, 0x42e3894d195ad163ull},
+    {"Qn v FSM3", {Qn, FSM3}, 101, 50, 0xdadf23f7659c9995ull, 0x50a15b4ef72a4672ull},
+    {"FSM3 v FSM3", {FSM3, FSM3}, 201, 50, 0xfe8a62e00827c8fcull, 0xe1a43703adcdc49aull},
+    {"script v FSM3", {SCRIPTED, FSM3}, 301, 50, 0x2a6be09311bc8f3dull, 0x658e3a80e15d9637ull},
 };
 
 class StateHashTest : public MatchFixture
 {
 protected:
-    // Plays one match from the seed, one step per frame, into the hash.
+    // Plays one match from the seed, one step per frame, into the hash. Each match gets
+    // a world of its own: records keep some fields from earlier matches (the shadows'
+    // inside flags of spheres out of play), which would tie a row's value to the rows
+    // and matches played before it.
     void PlayInto(WordHash& h, const HashRow& row, unsigned int seed)
     {
         std::remove("GUIQTable.txt");
@@ -120,29 +124,32 @@ protected:
             g_AgentKind[side] = row.m_iKind[side] == SCRIPTED ? NO_AI : row.m_iKind[side];
             m_Controllers[side] = ControllerState{};
         }
+        auto world = std::make_unique<PhysicsManager>();
         CrtSrand(seed);
-        FootballMatch& match = StartFootball();
-        while (!match.m_bOver)
         {
-            for (int side = 0; side < 2; ++side)
-                if (row.m_iKind[side] == SCRIPTED)
-                    SteerByScript(match.m_iActiveBall, side);
-            match.Advance(0.01f);
-            for (int i = 0; i < m_World.m_iSphereCount; ++i)
-                HashSphere(h, m_World.m_pSpheres[i]);
-            HashBoard(h);
-            h.Put(match.m_llStep);
-        }
-        h.Put(CrtGetRandState());
-        m_pMatch.reset();  // a learning agent writes its table here
+            FootballMatch match(world.get(), nullptr, "GUI");
+            match.Start();
+            while (!match.m_bOver)
+            {
+                for (int side = 0; side < 2; ++side)
+                    if (row.m_iKind[side] == SCRIPTED)
+                        SteerByScript(*world, match.m_iActiveBall, side);
+                match.Advance(0.01f);
+                for (int i = 0; i < world->m_iSphereCount; ++i)
+                    HashSphere(h, world->m_pSpheres[i]);
+                HashBoard(h);
+                h.Put(match.m_llStep);
+            }
+            h.Put(CrtGetRandState());
+        }  // a learning agent writes its table here
         const std::string table = ReadFileText("GUIQTable.txt");
         h.Add(table.data(), table.size());
     }
 
-    void SteerByScript(int activeBall, int side)
+    void SteerByScript(const PhysicsManager& world, int activeBall, int side)
     {
-        const Vec3& ball = m_World.m_pSpheres[activeBall].m_vPos;
-        const Vec3& self = m_World.m_pSpheres[side].m_vPos;
+        const Vec3& ball = world.m_pSpheres[activeBall].m_vPos;
+        const Vec3& self = world.m_pSpheres[side].m_vPos;
         Vec3 d = Vec3Normalize({ball.x - self.x, 0.0f, ball.z - self.z});
         m_Controllers[side].m_fStickX = d.x;
         m_Controllers[side].m_fStickZ = d.z;
