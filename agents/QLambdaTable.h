@@ -4,7 +4,8 @@
 
 #include "agents/QTable.h"
 
-class QLambdaTable : public QTable
+// Final: the base's destructor is not virtual, and the trainers own tables of this type.
+class QLambdaTable final : public QTable
 {
 public:
     using QTable::QTable;

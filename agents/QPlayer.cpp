@@ -3,12 +3,6 @@
 #include <cmath>
 
 #include "match/MatchGlobals.h"
-#include "physics/DebugLines.h"
-
-namespace
-{
-constexpr const char* SOURCE = "QPlayer";
-}
 
 QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable)
     : Player(playerIndex, useNets),
@@ -60,34 +54,34 @@ void QPlayer::Decide(const Observation* obs)
     m_iStepCounter = 0;
     ++m_iEvalsSinceUpdate;
     ++m_llEvaluations;
-    g_DebugLines.Write(SOURCE, 106, "QPlayer Alpha %.2f Gamma %.2f Lambda %.2f", m_Table.m_dAlpha, m_Table.m_dGamma,
-                       m_Table.m_dLambda);
+    m_ParameterLine.Write("QPlayer Alpha %.2f Gamma %.2f Lambda %.2f", m_Table.m_dAlpha, m_Table.m_dGamma,
+                          m_Table.m_dLambda);
 
     const QState state = ComputeState(obs);
     if (!(state == m_PrevState) || m_iEvalsSinceUpdate > MAX_EVALS_WITHOUT_UPDATE)
     {
         m_iEvalsSinceUpdate = 0;
         const QState& p = m_PrevState;
-        g_DebugLines.Write(SOURCE, 151, "Old State %d %d %d %d %d %d", p.dim1, p.dim2, p.dim3, p.dim4, p.dim5, p.dim6);
-        g_DebugLines.Write(SOURCE, 152, "New State %d %d %d %d %d %d", state.dim1, state.dim2, state.dim3, state.dim4,
-                           state.dim5, state.dim6);
+        m_OldStateLine.Write("Old State %d %d %d %d %d %d", p.dim1, p.dim2, p.dim3, p.dim4, p.dim5, p.dim6);
+        m_NewStateLine.Write("New State %d %d %d %d %d %d", state.dim1, state.dim2, state.dim3, state.dim4,
+                             state.dim5, state.dim6);
         double u[9];
         for (int j = 0; j < 9; ++j)
             u[j] = m_Table.GetValue(state, j);
-        g_DebugLines.Write(SOURCE, 153, "Utility %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", u[0], u[1], u[2], u[3],
-                           u[4], u[5], u[6], u[7], u[8]);
+        m_UtilityLine.Write("Utility %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f", u[0], u[1], u[2], u[3], u[4],
+                            u[5], u[6], u[7], u[8]);
 
         const int a2 = m_Table.SelectAction(state, TEMPERATURE);
         m_Table.Update(m_PrevState, m_iAction, state, a2, m_iReward);
         ++m_llUpdates;
-        g_DebugLines.Write(SOURCE, 178, "Reward %d %d %f", m_iReward, (int)m_llTotalReward, TEMPERATURE);
+        m_RewardLine.Write("Reward %d %d %f", m_iReward, (int)m_llTotalReward, TEMPERATURE);
         m_PrevState = state;
         m_iReward = 0;
         m_iAction = a2;
-        g_DebugLines.Write(SOURCE, 184, "Action %s", ActionName(m_iAction));
+        m_ActionLine.Write("Action %s", ActionName(m_iAction));
     }
-    g_DebugLines.Write(SOURCE, 187, "Encountered %d %d", m_Table.m_iEncountered, m_Table.m_iEncounteredActions);
-    g_DebugLines.Write(SOURCE, 188, "Total Updates %d", (int)m_llUpdates);
+    m_EncounteredLine.Write("Encountered %d %d", m_Table.m_iEncountered, m_Table.m_iEncounteredActions);
+    m_UpdatesLine.Write("Total Updates %d", (int)m_llUpdates);
 }
 
 void QPlayer::Act(Observation* obs, int /*resetFlag*/, float* outX, float* outZ, unsigned char* outKick)

@@ -9,6 +9,7 @@
 #include "agents/Player.h"
 #include "agents/QLambdaTable.h"
 #include "agents/QState.h"
+#include "match/CachedDebugLine.h"
 
 class QPlayer : public Player
 {
@@ -50,4 +51,14 @@ public:
 
 private:
     void Decide(const Observation* obs);
+
+    // The decision's lines of the debug board, formatted only when their text changes.
+    CachedDebugLine m_ParameterLine{"QPlayer", 106};
+    CachedDebugLine m_OldStateLine{"QPlayer", 151};
+    CachedDebugLine m_NewStateLine{"QPlayer", 152};
+    CachedDebugLine m_UtilityLine{"QPlayer", 153};
+    CachedDebugLine m_RewardLine{"QPlayer", 178};
+    CachedDebugLine m_ActionLine{"QPlayer", 184};
+    CachedDebugLine m_EncounteredLine{"QPlayer", 187};
+    CachedDebugLine m_UpdatesLine{"QPlayer", 188};
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -50,7 +51,9 @@ void QTable::CountVisit(int slot)
             allowed += e.m_bAllowed ? 1 : 0;
         m_iEncounteredActions += allowed;
     }
-    ++m_vecVisitCounts[slot];
+    // A loaded count may already stand at the maximum: the counter stops there.
+    if (m_vecVisitCounts[slot] < std::numeric_limits<int>::max())
+        ++m_vecVisitCounts[slot];
     m_vecVisited[slot] = 1;
 }
 

@@ -1,7 +1,8 @@
 // The learning agent's costs: one network evaluation, one SARSA(lambda) update and one
 // softmax choice over the built-in table, one agent call, and whole matches of the
 // network-driven learning agent against the hand-written state machine (the study's
-// pairing). Target for the match: at least 500,000 match steps per second on one core.
+// pairing), one step per frame and as the headless runner frames them. Target for the
+// headless match: at least 700,000 match steps per second on one core.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -101,6 +102,7 @@ void BM_QPlayerAct(benchmark::State& state)
 void BM_MatchQnAgainstFsm3(benchmark::State& state)
 {
     const int learnerSide = static_cast<int>(state.range(0));
+    const int frameSteps = static_cast<int>(state.range(1));
     const auto dir = std::filesystem::temp_directory_path() / "dravik_bench_match";
     std::filesystem::create_directories(dir);
     const std::string prefix = (dir / "GUI").string();
@@ -120,7 +122,7 @@ void BM_MatchQnAgainstFsm3(benchmark::State& state)
         FootballMatch match(world.get(), nullptr, prefix.c_str());
         match.Start();
         while (!match.m_bOver)
-            match.Advance(0.01f);
+            match.AdvanceSteps(frameSteps);
         steps += match.m_llStep;
         benchmark::DoNotOptimize(world->m_pSpheres[0].m_iScore);
     }
@@ -136,5 +138,11 @@ BENCHMARK(BM_PerformActionByNet)->Arg(Intercept)->Arg(Defend)->Arg(AimZPos);
 BENCHMARK(BM_LambdaUpdateOnBuiltInTable);
 BENCHMARK(BM_SoftmaxChoice);
 BENCHMARK(BM_QPlayerAct);
-// Side index 1 is the study's: the learner plays side 2, mirrored.
-BENCHMARK(BM_MatchQnAgainstFsm3)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Side index 1 is the study's: the learner plays side 2, mirrored. The second argument
+// is the steps per frame: 1000 as tools/simulate runs, 1 as the game's worst case.
+BENCHMARK(BM_MatchQnAgainstFsm3)
+    ->Args({1, 1000})
+    ->Args({0, 1000})
+    ->Args({1, 1})
+    ->ArgNames({"learner", "frame_steps"})
+    ->Unit(benchmark::kMillisecond);

@@ -167,6 +167,20 @@ void BallGame::Advance(float frameSeconds)
     RefreshPlatforms();
 }
 
+int BallGame::AdvanceSteps(int steps)
+{
+    int run = 0;
+    while (run < steps && m_bOver == 0)
+    {
+        RunStep();
+        ++run;
+    }
+    UpdateSphereMatrices();
+    RefreshStaticBodies();
+    RefreshPlatforms();
+    return run;
+}
+
 void BallGame::RunStep()
 {
     ClearInputForces();

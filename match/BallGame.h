@@ -48,6 +48,13 @@ public:
 
     // Runs every whole step the accumulated time allows, then rebuilds the matrices.
     void Advance(float frameSeconds);
+    // For headless runners: up to the given number of whole steps in one frame, ending
+    // with the step that ends the match, then the matrices once; returns the steps run.
+    // The match is the one as many frames of one step each would play: a step reads of
+    // the per-frame rebuild only the corner posts' base planes, which stay while the posts
+    // do (the glow and fade timers it counts down are drawn, never read by a step). The
+    // time accumulator is left alone.
+    int AdvanceSteps(int steps);
     // Adds points to a sphere's score unless the match is over.
     void AddPoints(int sphere, int points);
     // The goal frames of both ends and the goal sides of the two players.

@@ -1,10 +1,13 @@
-// One line of the debug board that the rules step rewrites in every step. The line is
-// looked up once per match, on first use, so it takes the same place on the board as a
-// plain lookup would (the board keeps a site's line until it is cleared, which only a
-// match start does), and it is formatted again only when its text would change.
+// One line of the debug board that is rewritten often (the rules step's lines, the
+// learning agent's). The line is looked up once, on first use, so it takes the same
+// place on the board as a plain lookup would (the board keeps a site's line until it is
+// cleared, which only a match start does, before the match's agents are made), and it
+// is formatted again only when its text would change.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "physics/DebugLines.h"
 
@@ -13,22 +16,32 @@ class CachedDebugLine
 public:
     CachedDebugLine(const char* source, int number) : m_pSource(source), m_iNumber(number) {}
 
-    // fmt takes up to four ints and is the same format at every call of this line.
-    void Write(const char* fmt, int a, int b = 0, int c = 0, int d = 0)
+    // fmt is the same format at every call of this line; the arguments are numbers or
+    // texts that never change at their address (names from constant tables).
+    template <typename... Args>
+    void Write(const char* fmt, Args... args)
     {
+        static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>) && ...),
+                      "numbers and constant texts only");
+        static_assert((sizeof(Args) + ... + 0) <= VALUE_BYTES, "too many values for one line");
+        unsigned char values[VALUE_BYTES] = {};
+        size_t offset = 0;
+        ((std::memcpy(values + offset, &args, sizeof args), offset += sizeof args), ...);
         char* line = Line();
-        const int values[4] = {a, b, c, d};
-        if (m_bWritten && std::memcmp(values, m_iValues, sizeof values) == 0 && std::strcmp(line, m_szText) == 0)
-            return;  // the same text is already there
-        std::snprintf(line, DebugLines::LINE_LENGTH, fmt, a, b, c, d);
+        // Exact: the same format with the same bits of the same values prints the same
+        // text, and the text compare notices a line that someone else wrote over.
+        if (m_bWritten && std::memcmp(values, m_Values, VALUE_BYTES) == 0 && std::strcmp(line, m_szText) == 0)
+            return;
+        std::snprintf(line, DebugLines::LINE_LENGTH, fmt, args...);
         std::memcpy(m_szText, line, DebugLines::LINE_LENGTH);
-        std::memcpy(m_iValues, values, sizeof values);
+        std::memcpy(m_Values, values, VALUE_BYTES);
         m_bWritten = true;
     }
-
     void Empty() { Line()[0] = '\0'; }
 
 private:
+    static constexpr size_t VALUE_BYTES = 96;
+
     char* Line()
     {
         if (m_pLine == nullptr)
@@ -40,6 +53,6 @@ private:
     int m_iNumber;
     char* m_pLine = nullptr;
     bool m_bWritten = false;
-    int m_iValues[4] = {};
+    unsigned char m_Values[VALUE_BYTES] = {};
     char m_szText[DebugLines::LINE_LENGTH] = {};
 };

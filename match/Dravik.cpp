@@ -623,8 +623,6 @@ constexpr float LINEUP_TOLERANCE = 4.5f;
 constexpr int64_t PREDICT_MAX_WAIT = 1200;
 constexpr int64_t PREDICT_MIN_WAIT = 500;
 constexpr int64_t PREDICT_WAIT_DRAW = 701;
-// The periodic table save of a learning agent on side 1, in application seconds.
-constexpr float TABLE_SAVE_PERIOD = 2.0f;
 
 constexpr const char* TRAINING_SOURCE = "Dravik";
 

@@ -1,5 +1,6 @@
 #include "physics/Collision.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "physics/MatchSettings.h"
@@ -117,7 +118,8 @@ void Collision::Update()
             continue;
 
         for (int b = 0; b < w.m_iBoxCount; ++b)
-            TestBox(s, &w.m_Boxes[b]);
+            if (!w.m_Boxes[b].m_bRemoved)  // exact: TestBox returns at once for a removed box
+                TestBox(s, &w.m_Boxes[b]);
         for (int c = 0; c < w.m_iCylinderCount; ++c)
             TestCylinder(s, c);
         for (int a = 0; a < w.m_iArcWallCount; ++a)
@@ -345,6 +347,14 @@ void Collision::TestBox(int s, Box* pBox)
         return;
 
     float dx = p.x - bx, dz = p.z - bz;
+    // Far from the box along one axis: exact, as every edge and the top and bottom faces
+    // below need the centre near along both axes (the near band holds the box's extent,
+    // which the faces across that axis need), and the rest are the very tests of the
+    // one face along that axis that the sphere could still meet.
+    if ((dx > hx + r || dx < -hx - r) && (p0.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX)))
+        return;
+    if ((dz > hz + r || dz < -hz - r) && (p0.z < bz ? !(p.z + r > minZ) : !(p.z - r < maxZ)))
+        return;
     bool inX = -hx <= dx && dx <= hx;
     bool inZ = -hz <= dz && dz <= hz;
     bool nearX = -hx - r <= dx && dx <= hx + r;
@@ -458,15 +468,28 @@ void Collision::TestCylinder(int s, int ci)
 
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
+    const Vec3& axis = c.m_vAxis;
+    // Far from an upright post, outside its hole: exact, as about a vertical axis the
+    // squared distance q below is at least either horizontal offset's square, so every
+    // "q <" test that follows fails, and the hole flag it would write is already 0.
+    if (axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0)
+    {
+        const float R = c.m_fOuterRadius;
+        const float outerRim = R + RIM_REACH * r;
+        const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim,
+                                      (R + r) * (R + r), c.m_fInnerRadiusSq});
+        const float dx = p.x - c.m_vPos.x, dz = p.z - c.m_vPos.z;
+        if (dx * dx >= reach || dz * dz >= reach)
+            return;
+    }
+
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
-    float hgt0 = PlaneDotCoord(c.m_BasePlane, sp.m_vStartPos);
     if (hgt < 0.0f)
     {
         sp.m_bInsideCylinder[ci] = 0;
         return;
     }
 
-    const Vec3& axis = c.m_vAxis;
     const float h = c.m_fHeight;
     Vec3 rel = p - c.m_vPos;
     float along = Vec3Dot(rel, axis);
@@ -487,7 +510,9 @@ void Collision::TestCylinder(int s, int ci)
     Vec3 P;
     float outerRim = R + RIM_REACH * r;
     float innerRim = Rin - RIM_REACH * r;
-    if (RinSq - CYLINDER_RING_SLACK < q && q < RSq + CYLINDER_RING_SLACK && hgt0 > h + r)
+    // The start's height is needed only over the ring.
+    if (RinSq - CYLINDER_RING_SLACK < q && q < RSq + CYLINDER_RING_SLACK &&
+        PlaneDotCoord(c.m_BasePlane, sp.m_vStartPos) > h + r)
     {
         n = axis;
         P = p + axis * (h - along);
@@ -631,6 +656,7 @@ void Collision::TestPlatform(int s, int j)
             P = P - PlaneNormal(pl.m_WorldPlanes[FACE_FLOOR]) * dist[0];
     }
 
+    bool bPushed = false;  // the centre has moved since dist was computed
     for (int f = 0; f < faceCount; ++f)
     {
         if (f == FACE_CEILING && !m_bCeiling)
@@ -639,6 +665,7 @@ void Collision::TestPlatform(int s, int j)
             continue;
 
         Plane plane;
+        bool bFacePlane = false;  // plane is this face's world plane as it stands
         bool bWall = f >= FACE_X_MIN;
         if (bEdge)
         {
@@ -652,7 +679,10 @@ void Collision::TestPlatform(int s, int j)
             if (sp.m_iFloorSide[j] != 1)
                 continue;
             if (bOver)
+            {
                 plane = pl.m_WorldPlanes[f];
+                bFacePlane = true;
+            }
             else
             {
                 bool bCrossed = f <= FACE_X_MAX ? (o[4] || o[5]) : (o[2] || o[3]);
@@ -666,12 +696,17 @@ void Collision::TestPlatform(int s, int j)
         {
             if (!bOver)
                 continue;
-            plane = sp.m_iFloorSide[j] == 1 ? pl.m_WorldPlanes[f] : Reversed(pl.m_WorldPlanes[f]);
+            bFacePlane = sp.m_iFloorSide[j] == 1;
+            plane = bFacePlane ? pl.m_WorldPlanes[f] : Reversed(pl.m_WorldPlanes[f]);
         }
         else
+        {
             plane = pl.m_WorldPlanes[f];
+            bFacePlane = true;
+        }
 
-        float d = PlaneDotCoord(plane, p);
+        // Exact: the same plane at the same centre gives the distance computed above.
+        float d = bFacePlane && !bPushed ? dist[f] : PlaneDotCoord(plane, p);
         if (!(d < r))
             continue;
 
@@ -696,6 +731,7 @@ void Collision::TestPlatform(int s, int j)
 
         float vn = Vec3Dot(n, sp.m_vVel);
         p += n * (r - d + CONTACT_SEPARATION);
+        bPushed = true;
         sp.m_iPlatform = j;
 
         if (!(vn - ws >= LEAVING_SPEED))

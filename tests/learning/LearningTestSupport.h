@@ -2,6 +2,7 @@
 // directory per test, and a file read back whole.
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,8 @@ inline std::string ReadWholeFile(const std::filesystem::path& path)
     return text.str();
 }
 
-// A fresh directory per test, removed afterwards.
+// A fresh directory per test, removed afterwards. Its name is unique, so that runs of
+// the same test at the same time (other build folders, other checkouts) never share it.
 class TempDirTest : public ::testing::Test
 {
 protected:
@@ -52,11 +54,15 @@ protected:
         for (char& c : name)
             if (c == '/')
                 c = '_';
-        m_Dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(m_Dir);
-        std::filesystem::create_directories(m_Dir);
+        std::string pattern = (std::filesystem::temp_directory_path() / (name + "_XXXXXX")).string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_Dir = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(m_Dir); }
+    void TearDown() override
+    {
+        if (!m_Dir.empty())
+            std::filesystem::remove_all(m_Dir);
+    }
 
     std::filesystem::path m_Dir;
 };

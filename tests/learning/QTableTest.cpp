@@ -281,6 +281,21 @@ TEST(QTableText, WritesValuesWithFifteenDecimalsFlagsAndTheCount)
                                 "0.000000000000000 0.000000000000000 0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 42\n");
 }
 
+// A loaded count at the int maximum: further updates leave it there (under the
+// sanitizer build an overflow would stop the program), and it is written as it was read.
+TEST(QTableText, AVisitCountAtTheMaximumStaysThereThroughUpdates)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("7 1 0 2 0 0 : -7.25 11.5 0 0 0 0 0 0 0 0 ( 1 1 1 0 0 0 0 0 0 0 ) 2147483647");
+    const QState s(7, 1, 0, 2, 0, 0);
+    ASSERT_EQ(table.GetVisitCount(s), 2147483647);
+    for (int k = 0; k < 3; ++k)
+        table.Update(s, 1, s, 0, 1);
+    EXPECT_EQ(table.GetVisitCount(s), 2147483647);
+    const std::string text = table.ToString();
+    EXPECT_EQ(text.substr(text.size() - 12), " 2147483647\n");
+}
+
 TEST(QTableText, ReadingStopsQuietlyAtALineWithoutANumber)
 {
     QLambdaTable table = AgentTable();

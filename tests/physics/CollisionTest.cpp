@@ -460,6 +460,30 @@ TEST_F(BoxTest, ContactsExactlyAtTheRadius)
     }
 }
 
+// Beyond the box by more than r along one axis: untouched, unless the sphere started
+// on the other side of the box's centre, when the face it passed is met from behind.
+TEST_F(BoxTest, FarSpheresPassUnlessTheyCrossedTheBox)
+{
+    const BoxBoundaryCase cases[] = {
+        {"BeyondX", {0, 0, 0}, 0, {4.5f, 2, 0}, {4.6f, 2, 0}, {-1, 0, 0}, false, {4.5f, 2, 0}},
+        {"BeyondMinusZ", {0, 0, 0}, 0, {0, 2, -4.5f}, {0, 2, -4.6f}, {0, 0, 1}, false, {0, 2, -4.5f}},
+        {"CrossedX", {0, 0, 0}, 0, {4.5f, 2, 0}, {-4.5f, 2, 0}, {50, 0, 0}, true, {-4.001f, 2, 0}},
+        {"CrossedZ", {0, 0, 0}, 0, {0, 2, 4.5f}, {0, 2, -4.5f}, {0, 0, 50}, true, {0, 2, -4.001f}},
+    };
+    for (const BoxBoundaryCase& c : cases)
+    {
+        SetUp();
+        m_pBox->m_vPos = c.boxPos;
+        SphereBody* b = Ball(c.pos, c.start, c.vel);
+        m_Pass.Update();
+        EXPECT_EQ(b->m_bTouchedSurface == 1, c.contact) << c.name;
+        EXPECT_NEAR(b->m_vPos.x, c.after.x, 1e-4f) << c.name;
+        EXPECT_NEAR(b->m_vPos.y, c.after.y, 1e-4f) << c.name;
+        EXPECT_NEAR(b->m_vPos.z, c.after.z, 1e-4f) << c.name;
+        m_World.Reset(50.0f, 50.0f);
+    }
+}
+
 TEST_F(BoxTest, ColumnCornerStartUsesTheZFace)
 {
     // Inside the box's column, coming from the -x and -z sides: the z face wins.

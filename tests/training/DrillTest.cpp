@@ -17,19 +17,13 @@
 #include "agents/LineUpPlayer.h"
 #include "agents/QPlayer.h"
 #include "agents/RandomPlayer.h"
+#include "ScopedTempDir.h"
 #include "match/GameLaunchRecord.h"
 
 using namespace matchtest;
 
 namespace
 {
-std::string TempPrefix()
-{
-    char pattern[] = "/tmp/dravik_drill_test_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return std::string(dir != nullptr ? dir : "/tmp") + "/";
-}
-
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +59,8 @@ protected:
                 return true;
         return false;
     }
-    std::string m_strPrefix = TempPrefix();
+    trainingtest::ScopedTempDir m_Dir{"dravik_drill_test"};
+    std::string m_strPrefix = m_Dir.Path() + "/";
 };
 } // namespace
 
@@ -85,8 +80,9 @@ TEST(HoldTimerTest, FiresAfterTheDurationOfConsecutiveTrueUpdates)
 
 TEST(StepLogTest, AppendsGameMinutesTheTextAndALineEnd)
 {
+    trainingtest::ScopedTempDir dir("dravik_drill_test");
     StepLog log;
-    log.m_szFileName = TempPrefix() + "QLearningLog.txt";
+    log.m_szFileName = dir.Path() + "/QLearningLog.txt";
     log.Append(45678, "first");
     log.Append(600000, "second");
     EXPECT_EQ(ReadAll(log.m_szFileName), "7.6 first\n100 second\n");

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "ScopedTempDir.h"
 #include "TrainedDataFormat.h"
 #include "agents/QLambdaTable.h"
 #include "agents/QPlayer.h"
@@ -50,12 +51,6 @@ QLambdaTable TrainedLookingTable()
     return table;
 }
 
-std::string TempDir()
-{
-    char pattern[] = "/tmp/dravik_qtable_test_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir != nullptr ? dir : "/tmp";
-}
 } // namespace
 
 TEST(InitialTableLayoutTest, ListsSeventyNineStatesWithThreeHundredTwentyOneAllowedActions)
@@ -201,7 +196,8 @@ TEST(PairedComparisonTest, MeansAndNormalIntervalOfThePairedDifference)
 TEST(QTableTrainerTest, MatchesReplayCarryTheTableAndWorkersAgree)
 {
     const std::string start = trainingtest::ReadFile(std::string(DRAVIK_RESOURCES_DIR) + "/qtable/initial.txt");
-    QTableTrainer trainer(TempDir());
+    trainingtest::ScopedTempDir dir("dravik_qtable_test");
+    QTableTrainer trainer(dir.Path());
     std::string endA, endB;
     const MatchResult a = trainer.PlayMatch(start, 11, &endA);
     const MatchResult b = trainer.PlayMatch(start, 11, &endB);

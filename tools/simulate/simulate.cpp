@@ -41,6 +41,9 @@ void ReleaseEarlyOutput(bool toStandardError)
     std::fflush(toStandardError ? stderr : stdout);
 }
 
+// Steps per frame when no script steers: the frame split does not change a match.
+constexpr int HEADLESS_FRAME_STEPS = 1000;
+
 const char* const KIND_NAMES[] = {"NO_AI", "FSM0", "FSM1", "FSM2", "FSM2n", "FSM3", "FSM3n", "Q", "Qn"};
 constexpr int KIND_COUNT = sizeof(KIND_NAMES) / sizeof(KIND_NAMES[0]);
 
@@ -181,14 +184,16 @@ Result PlayMatch(const Options& options, PhysicsManager* pWorld, unsigned int se
     {
         FootballMatch match(pWorld, nullptr, options.m_strPrefix.c_str());
         match.Start();
-        // One step per frame, as a steady 100 frames per second would give.
+        // A script reads the world before every step, so it gets one step per frame;
+        // otherwise a frame runs many steps and the drawing matrices are built once.
+        const bool scripted = options.m_bScripted[0] || options.m_bScripted[1];
+        const int stepsPerFrame = scripted ? 1 : HEADLESS_FRAME_STEPS;
         while (!match.m_bOver)
         {
             for (int side = 0; side < 2; ++side)
                 if (options.m_bScripted[side])
                     SteerByScript(*pWorld, match.m_iActiveBall, side, &controllers[side]);
-            match.Advance(0.01f);
-            ++result.m_llStepsRun;
+            result.m_llStepsRun += match.AdvanceSteps(stepsPerFrame);
         }
         result.m_llSteps = match.m_llStep;
         for (int side = 0; side < 2; ++side)

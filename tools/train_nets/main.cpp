@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     std::string outDir = ".";
     int drillMatches = 2;
     long long drillSteps = 30000;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; i += 2)  // an option and its value
     {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -89,7 +89,6 @@ int main(int argc, char** argv)
             Usage();
             return 2;
         }
-        ++i;
     }
     fitting.m_ulSeed = sampling.m_uSeed;
 
