@@ -1,6 +1,8 @@
 #include "physics/Collision.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "physics/MatchSettings.h"
@@ -23,6 +25,21 @@ Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
 Plane Reversed(const Plane& p) { return {-p.a, -p.b, -p.c, -p.d}; }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// TestBox's reject along x. It reads only the sphere's x, start x and radius and the
+// box's centre x and width, so boxes sharing those two share its answer.
+bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
+{
+    const float r = sp.m_fRadius;
+    const Vec3& p = sp.m_vPos;
+    const float bx = b.m_vPos.x;
+    const float hx = b.m_vSize.x / 2.0f;
+    const float minX = bx - hx, maxX = bx + hx;
+    const float dx = p.x - bx;
+    return (dx > hx + r || dx < -hx - r) && (sp.m_vStartPos.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX));
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // Passes through bodies of its own side; a ball passes every owned body.
 bool PassesThrough(const SphereBody& s, int owner)
@@ -117,9 +134,21 @@ void Collision::Update()
         if (sp.m_iKind == BODY_TARGET)
             continue;
 
+        // A goal's posts and bar stand at one x with one width: while the sphere is far
+        // from one of them along x, and so untouched, it is as far from the next.
+        const Box* pFarX = nullptr;
         for (int b = 0; b < w.m_iBoxCount; ++b)
-            if (!w.m_Boxes[b].m_bRemoved)  // exact: TestBox returns at once for a removed box
-                TestBox(s, &w.m_Boxes[b]);
+        {
+            Box& box = w.m_Boxes[b];
+            if (box.m_bRemoved)  // exact: TestBox returns at once for a removed box
+                continue;
+            // Exact: TestBox returns, changing nothing, when FarFromBoxAlongX holds.
+            if (pFarX && SameBits(pFarX->m_vPos.x, box.m_vPos.x) && SameBits(pFarX->m_vSize.x, box.m_vSize.x))
+                continue;
+            pFarX = FarFromBoxAlongX(sp, box) ? &box : nullptr;
+            if (!pFarX)
+                TestBox(s, &box);
+        }
         for (int c = 0; c < w.m_iCylinderCount; ++c)
             TestCylinder(s, c);
         for (int a = 0; a < w.m_iArcWallCount; ++a)
@@ -351,7 +380,7 @@ void Collision::TestBox(int s, Box* pBox)
     // below need the centre near along both axes (the near band holds the box's extent,
     // which the faces across that axis need), and the rest are the very tests of the
     // one face along that axis that the sphere could still meet.
-    if ((dx > hx + r || dx < -hx - r) && (p0.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX)))
+    if (FarFromBoxAlongX(sp, b))
         return;
     if ((dz > hz + r || dz < -hz - r) && (p0.z < bz ? !(p.z + r > minZ) : !(p.z - r < maxZ)))
         return;
