@@ -39,6 +39,23 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
     return (dx > hx + r || dx < -hx - r) && (sp.m_vStartPos.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX));
 }
 
+// TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
+// as about a vertical axis the squared distance q there is at least either horizontal
+// offset's square, so every "q <" test fails, and the hole flag it would write is 0.
+bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci)
+{
+    const Vec3& axis = c.m_vAxis;
+    if (!(axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0))
+        return false;
+    const float r = sp.m_fRadius;
+    const float R = c.m_fOuterRadius;
+    const float outerRim = R + RIM_REACH * r;
+    const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim, (R + r) * (R + r),
+                                  c.m_fInnerRadiusSq});
+    const float dx = sp.m_vPos.x - c.m_vPos.x, dz = sp.m_vPos.z - c.m_vPos.z;
+    return dx * dx >= reach || dz * dz >= reach;
+}
+
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 // Passes through bodies of its own side; a ball passes every owned body.
@@ -150,7 +167,8 @@ void Collision::Update()
                 TestBox(s, &box);
         }
         for (int c = 0; c < w.m_iCylinderCount; ++c)
-            TestCylinder(s, c);
+            if (!FarFromUprightPost(sp, w.m_Cylinders[c], c))  // exact: TestCylinder returns, changing nothing
+                TestCylinder(s, c);
         for (int a = 0; a < w.m_iArcWallCount; ++a)
             TestArcWall(s, &w.m_ArcWalls[a]);
         // Platforms beyond the fourth take part in no contact.
@@ -498,19 +516,8 @@ void Collision::TestCylinder(int s, int ci)
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
     const Vec3& axis = c.m_vAxis;
-    // Far from an upright post, outside its hole: exact, as about a vertical axis the
-    // squared distance q below is at least either horizontal offset's square, so every
-    // "q <" test that follows fails, and the hole flag it would write is already 0.
-    if (axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0)
-    {
-        const float R = c.m_fOuterRadius;
-        const float outerRim = R + RIM_REACH * r;
-        const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim,
-                                      (R + r) * (R + r), c.m_fInnerRadiusSq});
-        const float dx = p.x - c.m_vPos.x, dz = p.z - c.m_vPos.z;
-        if (dx * dx >= reach || dz * dz >= reach)
-            return;
-    }
+    if (FarFromUprightPost(sp, c, ci))
+        return;
 
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
     if (hgt < 0.0f)
