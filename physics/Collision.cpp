@@ -26,6 +26,8 @@ Plane Reversed(const Plane& p) { return {-p.a, -p.b, -p.c, -p.d}; }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
 // TestBox's reject along x. It reads only the sphere's x, start x and radius and the
 // box's centre x and width, so boxes sharing those two share its answer.
 bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
@@ -42,21 +44,29 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
 // TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
 // as about a vertical axis the squared distance q there is at least either horizontal
 // offset's square, so every "q <" test fails, and the hole flag it would write is 0.
-bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci)
+bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci, float reach)
 {
     const Vec3& axis = c.m_vAxis;
     if (!(axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0))
         return false;
-    const float r = sp.m_fRadius;
-    const float R = c.m_fOuterRadius;
-    const float outerRim = R + RIM_REACH * r;
-    const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim, (R + r) * (R + r),
-                                  c.m_fInnerRadiusSq});
     const float dx = sp.m_vPos.x - c.m_vPos.x, dz = sp.m_vPos.z - c.m_vPos.z;
     return dx * dx >= reach || dz * dz >= reach;
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// The largest squared distance from the axis at which a post test can still act.
+float PostReach(const Cylinder& c, float r)
+{
+    const float R = c.m_fOuterRadius;
+    const float outerRim = R + RIM_REACH * r;
+    return std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim, (R + r) * (R + r),
+                     c.m_fInnerRadiusSq});
+}
+
+bool SameRadii(const Cylinder& a, const Cylinder& b)
+{
+    return SameBits(a.m_fOuterRadius, b.m_fOuterRadius) && SameBits(a.m_fOuterRadiusSq, b.m_fOuterRadiusSq) &&
+           SameBits(a.m_fInnerRadiusSq, b.m_fInnerRadiusSq);
+}
 
 // Passes through bodies of its own side; a ball passes every owned body.
 bool PassesThrough(const SphereBody& s, int owner)
@@ -166,9 +176,21 @@ void Collision::Update()
             if (!pFarX)
                 TestBox(s, &box);
         }
+        // The corner posts share their radii: one reach, the same operations on the
+        // same values, serves them all.
+        const Cylinder* pReachOf = nullptr;
+        float reach = 0.0f;
         for (int c = 0; c < w.m_iCylinderCount; ++c)
-            if (!FarFromUprightPost(sp, w.m_Cylinders[c], c))  // exact: TestCylinder returns, changing nothing
+        {
+            const Cylinder& post = w.m_Cylinders[c];
+            if (!pReachOf || !SameRadii(*pReachOf, post))
+            {
+                reach = PostReach(post, sp.m_fRadius);
+                pReachOf = &post;
+            }
+            if (!FarFromUprightPost(sp, post, c, reach))  // exact: TestCylinder returns, changing nothing
                 TestCylinder(s, c);
+        }
         for (int a = 0; a < w.m_iArcWallCount; ++a)
             TestArcWall(s, &w.m_ArcWalls[a]);
         // Platforms beyond the fourth take part in no contact.
@@ -516,7 +538,7 @@ void Collision::TestCylinder(int s, int ci)
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
     const Vec3& axis = c.m_vAxis;
-    if (FarFromUprightPost(sp, c, ci))
+    if (FarFromUprightPost(sp, c, ci, PostReach(c, r)))
         return;
 
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
