@@ -1,6 +1,8 @@
 #include "physics/Collision.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "physics/MatchSettings.h"
@@ -23,6 +25,48 @@ Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
 Plane Reversed(const Plane& p) { return {-p.a, -p.b, -p.c, -p.d}; }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// TestBox's reject along x. It reads only the sphere's x, start x and radius and the
+// box's centre x and width, so boxes sharing those two share its answer.
+bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
+{
+    const float r = sp.m_fRadius;
+    const Vec3& p = sp.m_vPos;
+    const float bx = b.m_vPos.x;
+    const float hx = b.m_vSize.x / 2.0f;
+    const float minX = bx - hx, maxX = bx + hx;
+    const float dx = p.x - bx;
+    return (dx > hx + r || dx < -hx - r) && (sp.m_vStartPos.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX));
+}
+
+// TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
+// as about a vertical axis the squared distance q there is at least either horizontal
+// offset's square, so every "q <" test fails, and the hole flag it would write is 0.
+bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci, float reach)
+{
+    const Vec3& axis = c.m_vAxis;
+    if (!(axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0))
+        return false;
+    const float dx = sp.m_vPos.x - c.m_vPos.x, dz = sp.m_vPos.z - c.m_vPos.z;
+    return dx * dx >= reach || dz * dz >= reach;
+}
+
+// The largest squared distance from the axis at which a post test can still act.
+float PostReach(const Cylinder& c, float r)
+{
+    const float R = c.m_fOuterRadius;
+    const float outerRim = R + RIM_REACH * r;
+    return std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim, (R + r) * (R + r),
+                     c.m_fInnerRadiusSq});
+}
+
+bool SameRadii(const Cylinder& a, const Cylinder& b)
+{
+    return SameBits(a.m_fOuterRadius, b.m_fOuterRadius) && SameBits(a.m_fOuterRadiusSq, b.m_fOuterRadiusSq) &&
+           SameBits(a.m_fInnerRadiusSq, b.m_fInnerRadiusSq);
+}
 
 // Passes through bodies of its own side; a ball passes every owned body.
 bool PassesThrough(const SphereBody& s, int owner)
@@ -117,11 +161,36 @@ void Collision::Update()
         if (sp.m_iKind == BODY_TARGET)
             continue;
 
+        // A goal's posts and bar stand at one x with one width: while the sphere is far
+        // from one of them along x, and so untouched, it is as far from the next.
+        const Box* pFarX = nullptr;
         for (int b = 0; b < w.m_iBoxCount; ++b)
-            if (!w.m_Boxes[b].m_bRemoved)  // exact: TestBox returns at once for a removed box
-                TestBox(s, &w.m_Boxes[b]);
+        {
+            Box& box = w.m_Boxes[b];
+            if (box.m_bRemoved)  // exact: TestBox returns at once for a removed box
+                continue;
+            // Exact: TestBox returns, changing nothing, when FarFromBoxAlongX holds.
+            if (pFarX && SameBits(pFarX->m_vPos.x, box.m_vPos.x) && SameBits(pFarX->m_vSize.x, box.m_vSize.x))
+                continue;
+            pFarX = FarFromBoxAlongX(sp, box) ? &box : nullptr;
+            if (!pFarX)
+                TestBox(s, &box);
+        }
+        // The corner posts share their radii: one reach, the same operations on the
+        // same values, serves them all.
+        const Cylinder* pReachOf = nullptr;
+        float reach = 0.0f;
         for (int c = 0; c < w.m_iCylinderCount; ++c)
-            TestCylinder(s, c);
+        {
+            const Cylinder& post = w.m_Cylinders[c];
+            if (!pReachOf || !SameRadii(*pReachOf, post))
+            {
+                reach = PostReach(post, sp.m_fRadius);
+                pReachOf = &post;
+            }
+            if (!FarFromUprightPost(sp, post, c, reach))  // exact: TestCylinder returns, changing nothing
+                TestCylinder(s, c);
+        }
         for (int a = 0; a < w.m_iArcWallCount; ++a)
             TestArcWall(s, &w.m_ArcWalls[a]);
         // Platforms beyond the fourth take part in no contact.
@@ -351,7 +420,7 @@ void Collision::TestBox(int s, Box* pBox)
     // below need the centre near along both axes (the near band holds the box's extent,
     // which the faces across that axis need), and the rest are the very tests of the
     // one face along that axis that the sphere could still meet.
-    if ((dx > hx + r || dx < -hx - r) && (p0.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX)))
+    if (FarFromBoxAlongX(sp, b))
         return;
     if ((dz > hz + r || dz < -hz - r) && (p0.z < bz ? !(p.z + r > minZ) : !(p.z - r < maxZ)))
         return;
@@ -469,19 +538,8 @@ void Collision::TestCylinder(int s, int ci)
     const float r = sp.m_fRadius;
     const Vec3& p = sp.m_vPos;
     const Vec3& axis = c.m_vAxis;
-    // Far from an upright post, outside its hole: exact, as about a vertical axis the
-    // squared distance q below is at least either horizontal offset's square, so every
-    // "q <" test that follows fails, and the hole flag it would write is already 0.
-    if (axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0)
-    {
-        const float R = c.m_fOuterRadius;
-        const float outerRim = R + RIM_REACH * r;
-        const float reach = std::max({c.m_fOuterRadiusSq + CYLINDER_RING_SLACK, outerRim * outerRim,
-                                      (R + r) * (R + r), c.m_fInnerRadiusSq});
-        const float dx = p.x - c.m_vPos.x, dz = p.z - c.m_vPos.z;
-        if (dx * dx >= reach || dz * dz >= reach)
-            return;
-    }
+    if (FarFromUprightPost(sp, c, ci, PostReach(c, r)))
+        return;
 
     float hgt = PlaneDotCoord(c.m_BasePlane, p);
     if (hgt < 0.0f)

@@ -1,6 +1,8 @@
 #include "physics/PhysicsManager.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 
 #include "physics/MatchSettings.h"
@@ -27,6 +29,20 @@ int PlayerCount() { return Settings().m_iPlayerCount; }
 int GameMode() { return Settings().m_iMode; }
 
 Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
+
+bool IsPlusZero(float v) { return std::bit_cast<uint32_t>(v) == 0u; }
+
+// A pitch at rest at the origin with an upright floor (football's): its point velocity
+// is +0 at every finite point, and the sliding term's floor-plane offset of a finite
+// centre is finite, so taking that velocity away changes no bit.
+bool IsStillUpright(const Platform& p)
+{
+    static_assert(PLATFORM_SPIN_LIMIT >= 0.0f, "a still pitch takes no radial friction");
+    return IsPlusZero(p.m_vVel.x) && IsPlusZero(p.m_vVel.y) && IsPlusZero(p.m_vVel.z) &&
+           IsPlusZero(p.m_vSpin.x) && IsPlusZero(p.m_vSpin.y) && IsPlusZero(p.m_vSpin.z) &&
+           p.m_vPos.x == 0.0f && p.m_vPos.y == 0.0f && p.m_vPos.z == 0.0f && p.m_vFloorNormal.x == 0.0f &&
+           p.m_vFloorNormal.y == 1.0f && p.m_vFloorNormal.z == 0.0f;
+}
 }  // namespace
 
 PhysicsManager::PhysicsManager()
@@ -491,6 +507,10 @@ void PhysicsManager::ApplyAttraction()
 
 void PhysicsManager::ResolveContacts(FrozenSkip skip)
 {
+    // Nothing below moves a platform, so one look per evaluation serves every sphere.
+    for (int k = 0; k < m_iPlatformCount; ++k)
+        m_bPlatformStill[k] = IsStillUpright(m_Platforms[k]) ? 1 : 0;
+
     for (int i = 0; i < m_iSphereCount; ++i)
     {
         SphereBody& s = m_pSpheres[i];
@@ -534,9 +554,15 @@ void PhysicsManager::ResolveContacts(FrozenSkip skip)
         const Vec3& n = p.m_vFloorNormal;
         Vec3 u;
         s.GetPointVelocity(&u, n * -s.m_fRadius);
-        Vec3 w;
-        p.GetPointVelocity(&w, s.m_vPos);
-        Vec3 slide = u - w;
+        Vec3 slide = u;
+        // Exact: a resting centre is finite (any other gives a height that is not), so a
+        // still pitch's velocity there is +0, and u - (+0) is u.
+        if (!m_bPlatformStill[k])
+        {
+            Vec3 w;
+            p.GetPointVelocity(&w, s.m_vPos);
+            slide = u - w;
+        }
         slide -= n * Vec3Dot(slide, n);
 
         // Sliding, else carried by the platform, else still, else rolling.
@@ -580,17 +606,24 @@ void PhysicsManager::ApplySlidingFriction(int i, int k)
     const Vec3& n = p.m_vFloorNormal;
     const float h = m_fDt;
 
-    Vec3 e = s.m_vPos - p.m_vPos;
-    Vec3 ep = e - n * Vec3Dot(e, n);
-    Vec3 w;
-    p.GetPointVelocity(&w, ep);
-
     Vec3 R = n * -s.m_fRadius;
     Vec3 u;
     s.GetPointVelocity(&u, R);
     u -= n * Vec3Dot(u, n);
 
-    Vec3 slide = u - w;
+    // Exact: on a still pitch the offset ep of the resting (finite) centre is finite, its
+    // velocity there +0 and u - (+0) is u; the radial term below needs a spinning pitch.
+    const bool bStill = m_bPlatformStill[k] != 0;
+    Vec3 ep = {};
+    Vec3 slide = u;
+    if (!bStill)
+    {
+        Vec3 e = s.m_vPos - p.m_vPos;
+        ep = e - n * Vec3Dot(e, n);
+        Vec3 w;
+        p.GetPointVelocity(&w, ep);
+        slide = u - w;
+    }
     slide -= n * Vec3Dot(slide, n);
 
     float m = SLIDE_FRICTION_FACTOR * m_fGravity;

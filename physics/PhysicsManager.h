@@ -47,6 +47,7 @@ public:
     void ApplyAttraction();
     void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE); }
     void ApplySpinFriction(int i, int k);
+    // Part of the floor-contact pass: reads the pass's look at platform k.
     void ApplySlidingFriction(int i, int k);
     bool ApplyStaticFriction(int i, int k);
     void ApplyRollingResistance(int i, int k);
@@ -92,6 +93,9 @@ private:
     void AppendMoving(RigidBody* body);
     void ShiftTrail(int slot, const Vec3& newest);
     bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }
+
+    // Per platform, written by each floor-contact pass: at rest at the origin, upright.
+    uint8_t m_bPlatformStill[MAX_PLATFORMS] = {};
 
     // Stage increments h*a and h*alpha per moving body; reused by every step.
     Vec3 m_vK[4][MAX_MOVING] = {};
