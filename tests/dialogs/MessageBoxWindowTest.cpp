@@ -59,14 +59,24 @@ private:
     pid_t m_pid = -1;
 };
 
-// Finds the window by its whole title, focuses it, saves a picture of it, presses keys.
+// Focuses the window "$id", saves a picture of it when asked, presses keys.
+std::string FocusSaveKey(const std::string& keys, const std::string& picture)
+{
+    std::string save = picture.empty() ? "" : "import -window \"$id\" '" + picture + "' && ";
+    return "xdotool windowfocus --sync \"$id\" && sleep 0.3 && " + save + "xdotool key " + keys;
+}
+
+// Finds the window by its whole title, focuses it, saves a picture of it and presses
+// keys, again until no such window is left: a box of the same title that is still
+// closing can be found first, and a key it takes must not leave the new box waiting.
 std::string AnswerScript(const std::string& title, const std::string& keys, const std::string& picture)
 {
-    std::string find = "id=$(timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
-                       "$' | head -n 1) && [ -n \"$id\" ] && ";
-    std::string focus = "xdotool windowfocus --sync \"$id\" && sleep 0.3 && ";
-    std::string save = picture.empty() ? "" : "import -window \"$id\" '" + picture + "' && ";
-    return find + focus + save + "xdotool key " + keys;
+    std::string find = "id=$(xdotool search --onlyvisible --name '^" + title + "$' | tail -n 1); ";
+    std::string first = FocusSaveKey(keys, picture);
+    std::string again = FocusSaveKey(keys, "");
+    return "pressed=0; for i in $(seq 1 120); do " + find +
+           "if [ -z \"$id\" ]; then [ $pressed = 1 ] && exit 0; sleep 0.25; continue; fi; "
+           "if [ $pressed = 0 ]; then " + first + " && pressed=1; else " + again + "; fi; sleep 0.5; done; exit 1";
 }
 
 // SDL's plain box names itself in a way xdotool's search does not match; the window
@@ -75,8 +85,7 @@ std::string PlainAnswerScript(const std::string& title, const std::string& keys,
 {
     std::string find = "for i in $(seq 1 100); do id=$(xwininfo -root -tree | awk '/\"" + title +
                        "\": / {print $1; exit}'); [ -n \"$id\" ] && break; sleep 0.2; done; [ -n \"$id\" ] && ";
-    std::string rest = AnswerScript(title, keys, picture);
-    return find + rest.substr(rest.find("xdotool windowfocus"));
+    return find + FocusSaveKey(keys, picture);
 }
 
 std::string PicturePath(const std::string& name)
