@@ -15,12 +15,16 @@
 namespace
 {
 
-// Waits for the dialog, saves a picture of it, then presses key in it.
+// Waits for the dialog, saves a picture of it, then presses key in it, again until no
+// dialog is left: one that is still closing can be found first and must not take the key.
 std::thread AnswerDialog(const std::string& key, const std::string& picture)
 {
-    std::string command = "id=$(timeout 20 xdotool search --sync --onlyvisible --name '^Direct3D Settings$' | head -n 1)"
-                          " && sleep 0.5 && import -window \"$id\" " +
-                          picture + " ; xdotool windowfocus --sync \"$id\" key " + key;
+    std::string find = "id=$(xdotool search --onlyvisible --name '^Direct3D Settings$' | tail -n 1); ";
+    std::string press = "xdotool windowfocus --sync \"$id\" key " + key;
+    std::string command = "pressed=0; for i in $(seq 1 120); do " + find +
+                          "if [ -z \"$id\" ]; then [ $pressed = 1 ] && exit 0; sleep 0.25; continue; fi; "
+                          "if [ $pressed = 0 ]; then sleep 0.5; import -window \"$id\" " + picture +
+                          "; fi; " + press + " && pressed=1; sleep 0.5; done; exit 1";
     return std::thread([command] { (void)std::system(command.c_str()); });
 }
 
