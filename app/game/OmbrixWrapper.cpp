@@ -264,32 +264,33 @@ void OmbrixWrapper::SelectOpponent(int agentKind)
     }
 }
 
+BoxAnswer OmbrixWrapper::ShowBox(const char* caption, const char* text, BoxButtons buttons, BoxIcon icon,
+                                 int defaultButton)
+{
+    // Without boxes every question takes its default answer.
+    if (m_Services.m_pBoxes == nullptr)
+        return buttons == BOX_YES_NO ? BOX_ANSWER_NO : BOX_ANSWER_OK;
+    BoxRequest request;
+    request.m_pszCaption = caption;
+    request.m_pszText = text;
+    request.m_eButtons = buttons;
+    request.m_eIcon = icon;
+    request.m_iDefaultButton = defaultButton;
+    return m_Services.m_pBoxes->Show(request);
+}
+
 void OmbrixWrapper::AskPlayMode(bool afterMatch)
 {
-    MessageBoxes* boxes = m_Services.m_pBoxes;
-    auto show = [boxes](const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton) {
-        BoxRequest request;
-        request.m_pszCaption = caption;
-        request.m_pszText = text;
-        request.m_eButtons = buttons;
-        request.m_eIcon = icon;
-        request.m_iDefaultButton = defaultButton;
-        // Without boxes every question takes its default answer.
-        if (boxes == nullptr)
-            return buttons == BOX_YES_NO ? BOX_ANSWER_NO : BOX_ANSWER_OK;
-        return boxes->Show(request);
-    };
-
-    const BoxAnswer answer = show(afterMatch ? "Game Over!" : "Dravik Survey",
-                                  afterMatch ? GAME_OVER_TEXT : PLAY_MODE_TEXT, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    const BoxAnswer answer = ShowBox(afterMatch ? "Game Over!" : "Dravik Survey",
+                                     afterMatch ? GAME_OVER_TEXT : PLAY_MODE_TEXT, BOX_YES_NO, BOX_ICON_QUESTION, 1);
     m_eStudyState = answer == BOX_ANSWER_YES ? STUDY_FIRST_MATCH : STUDY_PRACTICE;
-    show("How to Play", HOW_TO_PLAY_TEXT, BOX_OK, BOX_ICON_INFORMATION, 0);
+    ShowBox("How to Play", HOW_TO_PLAY_TEXT, BOX_OK, BOX_ICON_INFORMATION, 0);
     if (m_eStudyState == STUDY_PRACTICE)
     {
         SelectOpponent(NO_AI);
         return;
     }
-    show("Survey Introduction", INTRODUCTION_TEXT, BOX_OK, BOX_ICON_INFORMATION, 0);
+    ShowBox("Survey Introduction", INTRODUCTION_TEXT, BOX_OK, BOX_ICON_INFORMATION, 0);
     m_bLearnerFirst = LearnerFirstFromDraw(CrtRand());
     SelectOpponent(m_bLearnerFirst ? Qn : FSM3);
 }
@@ -306,22 +307,14 @@ bool OmbrixWrapper::OnMatchOver()
     const SphereBody* spheres = m_pGame->m_Physics.m_pSpheres;
     switch (m_eStudyState)
     {
-    case STUDY_FIRST_MATCH: {
+    case STUDY_FIRST_MATCH:
         m_eStudyState = STUDY_SECOND_MATCH;
-        if (m_Services.m_pBoxes != nullptr)
-        {
-            BoxRequest request;
-            request.m_pszCaption = "Survey Part 2";
-            request.m_pszText = PART_TWO_TEXT;
-            request.m_eIcon = BOX_ICON_INFORMATION;
-            m_Services.m_pBoxes->Show(request);
-        }
+        ShowBox("Survey Part 2", PART_TWO_TEXT, BOX_OK, BOX_ICON_INFORMATION, 0);
         m_iFirstScores[0] = spheres[0].m_iScore;
         m_iFirstScores[1] = spheres[1].m_iScore;
         SelectOpponent(m_bLearnerFirst ? FSM3 : Qn);
         RestartMatch();
         return false;
-    }
     case STUDY_SECOND_MATCH:
         OpenSurvey();
         return true;
@@ -339,14 +332,7 @@ void OmbrixWrapper::OpenSurvey()
 {
     const SphereBody* spheres = m_pGame->m_Physics.m_pSpheres;
     const std::string text = std::string(END_TEXT_START) + m_sSurveyHost + "/survey.php" + END_TEXT_FINISH;
-    if (m_Services.m_pBoxes != nullptr)
-    {
-        BoxRequest request;
-        request.m_pszCaption = "End of Survey";
-        request.m_pszText = text.c_str();
-        request.m_eIcon = BOX_ICON_INFORMATION;
-        m_Services.m_pBoxes->Show(request);
-    }
+    ShowBox("End of Survey", text.c_str(), BOX_OK, BOX_ICON_INFORMATION, 0);
 
     const int second[2] = {spheres[0].m_iScore, spheres[1].m_iScore};
     char request[SURVEY_REQUEST_SIZE];
@@ -357,15 +343,11 @@ void OmbrixWrapper::OpenSurvey()
     std::printf("Survey: %s\n", request);
     std::fflush(stdout);
     const bool opened = m_Services.m_pOpener != nullptr && m_Services.m_pOpener->Open(request);
-    if (!opened && m_Services.m_pBoxes != nullptr)
+    if (!opened)
     {
         const std::string failure = std::string("The survey page could not be opened. Please open this address in "
                                                 "your web browser:\n\n") + request;
-        BoxRequest box;
-        box.m_pszCaption = "End of Survey";
-        box.m_pszText = failure.c_str();
-        box.m_eIcon = BOX_ICON_WARNING;
-        m_Services.m_pBoxes->Show(box);
+        ShowBox("End of Survey", failure.c_str(), BOX_OK, BOX_ICON_WARNING, 0);
     }
     m_eStudyState = STUDY_FINISHED;
     m_bCloseRequested = true;

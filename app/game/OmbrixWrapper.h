@@ -11,8 +11,8 @@
 #include "match/GameLaunchRecord.h"
 #include "physics/ControllerState.h"
 #include "physics/MatchSettings.h"
+#include "platform/dialogs/MessageBoxes.h"
 
-class MessageBoxes;
 class OmbrixOut;
 class SettingsStore;
 class UrlOpener;
@@ -104,6 +104,8 @@ public:
     GameInput m_Input;
 
 private:
+    // The box, or its default answer when the application has no boxes.
+    BoxAnswer ShowBox(const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton);
     void SelectOpponent(int agentKind);
     // The end-of-match step; true when the hook must return at once.
     bool OnMatchOver();
