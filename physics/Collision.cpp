@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 
 #include "physics/MatchSettings.h"
 #include "physics/DebugLines.h"
@@ -44,13 +45,20 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
 // TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
 // as about a vertical axis the squared distance q there is at least either horizontal
 // offset's square, so every "q <" test fails, and the hole flag it would write is 0.
-bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci, float reach)
+bool IsUpright(const Cylinder& c) { return c.m_vAxis.x == 0.0f && c.m_vAxis.y == 1.0f && c.m_vAxis.z == 0.0f; }
+
+// FarFromUprightPost for a post known to be upright.
+bool FarFromPostAxis(const SphereBody& sp, const Cylinder& c, int ci, float reach)
 {
-    const Vec3& axis = c.m_vAxis;
-    if (!(axis.x == 0.0f && axis.y == 1.0f && axis.z == 0.0f && sp.m_bInsideCylinder[ci] == 0))
+    if (sp.m_bInsideCylinder[ci] != 0)
         return false;
     const float dx = sp.m_vPos.x - c.m_vPos.x, dz = sp.m_vPos.z - c.m_vPos.z;
     return dx * dx >= reach || dz * dz >= reach;
+}
+
+bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci, float reach)
+{
+    return IsUpright(c) && FarFromPostAxis(sp, c, ci, reach);
 }
 
 // The largest squared distance from the axis at which a post test can still act.
@@ -67,6 +75,23 @@ bool SameRadii(const Cylinder& a, const Cylinder& b)
     return SameBits(a.m_fOuterRadius, b.m_fOuterRadius) && SameBits(a.m_fOuterRadiusSq, b.m_fOuterRadiusSq) &&
            SameBits(a.m_fInnerRadiusSq, b.m_fInnerRadiusSq);
 }
+
+// The unturned box's face normals, in face order.
+constexpr float UNTURNED_NORMALS[PLATFORM_FACES][3] = {{0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f},
+                                                       {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}};
+
+// With zero coefficients (of either sign) at finite coordinates, a*x + b*y + c*z + d
+// adds only zeros to +-coordinate before d; zeros are absorbed by any other value, and
+// into +0 by d = +0, so only d = -0 could keep a zero's sign.
+bool IsUnturnedPlane(const Plane& q, int k)
+{
+    const float* n = UNTURNED_NORMALS[k];
+    return q.a == n[0] && q.b == n[1] && q.c == n[2] && std::bit_cast<uint32_t>(q.d) != 0x80000000u;
+}
+
+// Every coordinate finite, or a false no: any inf or NaN makes the sum inf or NaN, and a
+// sum of finite values that overflows only sends the caller the long way.
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x + v.y + v.z); }
 
 // Passes through bodies of its own side; a ball passes every owned body.
 bool PassesThrough(const SphereBody& s, int owner)
@@ -133,6 +158,11 @@ void Collision::Update()
             spheres[i].m_iFloorSide[p] =
                 PlaneDotCoord(w.m_Platforms[p].m_WorldPlanes[FACE_FLOOR], spheres[i].m_vStartPos) > 0.0f ? 1 : 0;
 
+    CollectBoxes();
+    CollectPosts();
+    for (int p = 0; p < w.m_iPlatformCount && p < 4; ++p)
+        m_Views[p] = ViewOf(w.m_Platforms[p], m_bCeiling);
+
     for (int i = 0; i < n; ++i)
     {
         int s = m_iOrder[i];
@@ -162,41 +192,81 @@ void Collision::Update()
             continue;
 
         // A goal's posts and bar stand at one x with one width: while the sphere is far
-        // from one of them along x, and so untouched, it is as far from the next.
-        const Box* pFarX = nullptr;
-        for (int b = 0; b < w.m_iBoxCount; ++b)
+        // from one of them along x, and so untouched, it is as far from the rest of the run.
+        for (int k = 0; k < m_iLiveBoxCount;)
         {
-            Box& box = w.m_Boxes[b];
-            if (box.m_bRemoved)  // exact: TestBox returns at once for a removed box
+            Box& box = w.m_Boxes[m_iLiveBoxes[k]];
+            if (FarFromBoxAlongX(sp, box))  // exact: TestBox returns, changing nothing
+            {
+                do
+                    ++k;
+                while (k < m_iLiveBoxCount && !m_bRunStart[k]);
                 continue;
-            // Exact: TestBox returns, changing nothing, when FarFromBoxAlongX holds.
-            if (pFarX && SameBits(pFarX->m_vPos.x, box.m_vPos.x) && SameBits(pFarX->m_vSize.x, box.m_vSize.x))
-                continue;
-            pFarX = FarFromBoxAlongX(sp, box) ? &box : nullptr;
-            if (!pFarX)
-                TestBox(s, &box);
+            }
+            TestBox(s, &box);
+            ++k;
         }
         // The corner posts share their radii: one reach, the same operations on the
         // same values, serves them all.
-        const Cylinder* pReachOf = nullptr;
         float reach = 0.0f;
         for (int c = 0; c < w.m_iCylinderCount; ++c)
         {
             const Cylinder& post = w.m_Cylinders[c];
-            if (!pReachOf || !SameRadii(*pReachOf, post))
-            {
+            if (!m_bRadiiOfPrevious[c])
                 reach = PostReach(post, sp.m_fRadius);
-                pReachOf = &post;
-            }
-            if (!FarFromUprightPost(sp, post, c, reach))  // exact: TestCylinder returns, changing nothing
+            // Exact: TestCylinder returns, changing nothing.
+            if (!(m_bUprightPost[c] && FarFromPostAxis(sp, post, c, reach)))
                 TestCylinder(s, c);
         }
         for (int a = 0; a < w.m_iArcWallCount; ++a)
             TestArcWall(s, &w.m_ArcWalls[a]);
         // Platforms beyond the fourth take part in no contact.
         for (int p = 0; p < w.m_iPlatformCount && p < 4; ++p)
-            TestPlatform(s, p);
+            TestPlatform(s, p, m_Views[p]);
     }
+}
+
+void Collision::CollectBoxes()
+{
+    // Exact: TestBox returns at once for a frozen or removed box, and nothing in the
+    // pass changes a box.
+    const PhysicsManager& w = *m_pPhysics;
+    m_iLiveBoxCount = 0;
+    const Box* pPrev = nullptr;
+    for (int b = 0; b < w.m_iBoxCount; ++b)
+    {
+        const Box& box = w.m_Boxes[b];
+        if (box.m_bFrozen || box.m_bRemoved)
+            continue;
+        bool bSameX = pPrev && SameBits(pPrev->m_vPos.x, box.m_vPos.x) && SameBits(pPrev->m_vSize.x, box.m_vSize.x);
+        m_bRunStart[m_iLiveBoxCount] = bSameX ? 0 : 1;
+        m_iLiveBoxes[m_iLiveBoxCount++] = b;
+        pPrev = &box;
+    }
+}
+
+void Collision::CollectPosts()
+{
+    const PhysicsManager& w = *m_pPhysics;
+    for (int c = 0; c < w.m_iCylinderCount; ++c)
+    {
+        const Cylinder& post = w.m_Cylinders[c];
+        m_bUprightPost[c] = IsUpright(post) ? 1 : 0;
+        m_bRadiiOfPrevious[c] = c > 0 && SameRadii(w.m_Cylinders[c - 1], post) ? 1 : 0;
+    }
+}
+
+Collision::PlatformView Collision::ViewOf(const Platform& pl, bool bCeiling)
+{
+    PlatformView view;
+    view.m_bUnturned = true;
+    for (int k = 0; k < PLATFORM_FACES; ++k)
+        view.m_bUnturned = view.m_bUnturned && IsUnturnedPlane(pl.m_WorldPlanes[k], k);
+    int faceCount = pl.m_iFaceCount > PLATFORM_FACES ? PLATFORM_FACES : pl.m_iFaceCount;
+    for (int f = 0; f < faceCount; ++f)
+        if (pl.m_bFaceEnabled[f] && (f != FACE_CEILING || bCeiling))
+            view.m_uActiveFaces |= static_cast<uint8_t>(1u << f);
+    return view;
 }
 
 void Collision::TestSpherePair(int s, int t)
@@ -651,36 +721,97 @@ void Collision::TestArcWall(int s, ArcWall* pWall)
 
 void Collision::TestPlatform(int s, int j)
 {
+    TestPlatform(s, j, ViewOf(m_pPhysics->m_Platforms[j], m_bCeiling));
+}
+
+void Collision::TestPlatform(int s, int j, const PlatformView& view)
+{
     PhysicsManager& w = *m_pPhysics;
     SphereBody& sp = w.m_pSpheres[s];
     Platform& pl = w.m_Platforms[j];
     if (pl.m_bFrozen || pl.m_bRemoved)
         return;
 
-    const MatchSettings& settings = Settings();
-    const bool bFootball = settings.m_iMode == MODE_FOOTBALL;
-    const int players = settings.m_iPlayerCount;
     const float r = sp.m_fRadius;
-    Vec3& p = sp.m_vPos;
+    const Vec3& p = sp.m_vPos;
     const Vec3& p0 = sp.m_vStartPos;
     int faceCount = pl.m_iFaceCount;
     if (faceCount > PLATFORM_FACES)
         faceCount = PLATFORM_FACES;
 
+    const Plane* planes = pl.m_WorldPlanes;
     float dist[PLATFORM_FACES];
-    for (int k = 0; k < PLATFORM_FACES; ++k)
-        dist[k] = PlaneDotCoord(pl.m_WorldPlanes[k], p);
-    for (int k = 0; k < faceCount; ++k)
-        sp.m_fFaceDist[j][k] = dist[k];
+    if (view.m_bUnturned && IsFinite(p))
+    {
+        // Exact, as IsUnturnedPlane shows.
+        dist[FACE_FLOOR] = p.y + planes[FACE_FLOOR].d;
+        dist[FACE_CEILING] = -p.y + planes[FACE_CEILING].d;
+        dist[FACE_X_MIN] = p.x + planes[FACE_X_MIN].d;
+        dist[FACE_X_MAX] = -p.x + planes[FACE_X_MAX].d;
+        dist[FACE_Z_MIN] = p.z + planes[FACE_Z_MIN].d;
+        dist[FACE_Z_MAX] = -p.z + planes[FACE_Z_MAX].d;
+    }
+    else
+    {
+        for (int k = 0; k < PLATFORM_FACES; ++k)
+            dist[k] = PlaneDotCoord(planes[k], p);
+    }
+    if (faceCount == PLATFORM_FACES)
+        std::memcpy(sp.m_fFaceDist[j], dist, sizeof(dist));
+    else
+        for (int k = 0; k < faceCount; ++k)
+            sp.m_fFaceDist[j][k] = dist[k];
 
     bool o[PLATFORM_FACES] = {};
-    for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
-        o[k] = PlaneDotCoord(pl.m_WorldPlanes[k], p0) < 0.0f;
+    if (view.m_bUnturned && IsFinite(p0))
+    {
+        o[FACE_X_MIN] = p0.x + planes[FACE_X_MIN].d < 0.0f;
+        o[FACE_X_MAX] = -p0.x + planes[FACE_X_MAX].d < 0.0f;
+        o[FACE_Z_MIN] = p0.z + planes[FACE_Z_MIN].d < 0.0f;
+        o[FACE_Z_MAX] = -p0.z + planes[FACE_Z_MAX].d < 0.0f;
+    }
+    else
+    {
+        for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
+            o[k] = PlaneDotCoord(planes[k], p0) < 0.0f;
+    }
 
     bool bOver = !o[2] && !o[3] && !o[4] && !o[5];
     sp.m_bOverPlatform[j] = bOver ? 1 : 0;
     sp.m_bInsidePlatform[j] =
         (dist[0] >= 0.0f && dist[2] >= -r && dist[3] >= -r && dist[4] >= -r && dist[5] >= -r) ? 1 : 0;
+
+    // Exact: over the footprint from above, away from the floor's edge band, the walk
+    // below meets each face at its stored distance until a first push, and acts only
+    // where that is < r.
+    float reach = -RIM_REACH * r;
+    const bool bEdgeBand =
+        -r < dist[0] && dist[0] < r && dist[2] > reach && dist[3] > reach && dist[4] > reach && dist[5] > reach;
+    if (bOver && !bEdgeBand && sp.m_iFloorSide[j] == 1)
+    {
+        unsigned near = 0;
+        for (int f = 0; f < PLATFORM_FACES; ++f)
+            near |= (dist[f] < r ? 1u : 0u) << f;
+        if (!(near & view.m_uActiveFaces))
+            return;
+    }
+    WalkPlatformFaces(s, j, view, dist, o, bOver, bEdgeBand);
+}
+
+void Collision::WalkPlatformFaces(int s, int j, const PlatformView& view, const float* dist, const bool* o, bool bOver,
+                                  bool bEdgeBand)
+{
+    PhysicsManager& w = *m_pPhysics;
+    SphereBody& sp = w.m_pSpheres[s];
+    Platform& pl = w.m_Platforms[j];
+    const MatchSettings& settings = Settings();
+    const bool bFootball = settings.m_iMode == MODE_FOOTBALL;
+    const int players = settings.m_iPlayerCount;
+    const float r = sp.m_fRadius;
+    Vec3& p = sp.m_vPos;
+    int faceCount = pl.m_iFaceCount;
+    if (faceCount > PLATFORM_FACES)
+        faceCount = PLATFORM_FACES;
 
     const bool inZ = -GOAL_HALF_WIDTH < p.z && p.z < GOAL_HALF_WIDTH;
     const bool inX = -GOAL_HALF_WIDTH < p.x && p.x < GOAL_HALF_WIDTH;
@@ -698,8 +829,7 @@ void Collision::TestPlatform(int s, int j)
     // sphere within r of the floor whose centre lies beyond a wall at a goal mouth.
     Vec3 P = p;
     bool bEdge = false;
-    float reach = -RIM_REACH * r;
-    if (-r < dist[0] && dist[0] < r && dist[2] > reach && dist[3] > reach && dist[4] > reach && dist[5] > reach)
+    if (bEdgeBand)
     {
         for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
         {
@@ -717,9 +847,7 @@ void Collision::TestPlatform(int s, int j)
     bool bPushed = false;  // the centre has moved since dist was computed
     for (int f = 0; f < faceCount; ++f)
     {
-        if (f == FACE_CEILING && !m_bCeiling)
-            continue;
-        if (!pl.m_bFaceEnabled[f])
+        if (!(view.m_uActiveFaces >> f & 1u))  // disabled, or the ceiling without m_bCeiling
             continue;
 
         Plane plane;

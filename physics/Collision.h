@@ -4,6 +4,8 @@
 // The pass is also where a player takes the ball and where a ball passes a goal mouth.
 #pragma once
 
+#include <cstdint>
+
 #include "physics/PhysicsConstants.h"
 #include "physics/PhysicsManager.h"
 
@@ -45,6 +47,31 @@ public:
     PhysicsManager* m_pPhysics = nullptr;  // borrowed
 
 private:
+    // What one pass reads of a platform before its sphere tests; nothing in the pass
+    // changes it.
+    struct PlatformView
+    {
+        bool m_bUnturned = false;  // world planes are the unturned box's: each distance is +-coordinate + d
+        uint8_t m_uActiveFaces = 0;  // faces the walk may act on, one bit each
+    };
+
+    static PlatformView ViewOf(const Platform& pl, bool bCeiling);
+    void TestPlatform(int s, int j, const PlatformView& view);
+    // The contacts of TestPlatform, from the distances it stored and the sides the
+    // step began on.
+    void WalkPlatformFaces(int s, int j, const PlatformView& view, const float* dist, const bool* o, bool bOver,
+                           bool bEdgeBand);
     void SortOrder(int n);
+    // Live boxes in world order, and where each run of one x and width begins.
+    void CollectBoxes();
+    // Per post: upright, and of the previous post's radii.
+    void CollectPosts();
     void PushAndRespond(int s, RigidBody* pBody, const Plane& plane, bool bCountBounce);
+
+    PlatformView m_Views[4];
+    int m_iLiveBoxes[MAX_BOXES] = {};
+    uint8_t m_bRunStart[MAX_BOXES] = {};
+    int m_iLiveBoxCount = 0;
+    uint8_t m_bUprightPost[MAX_CYLINDERS] = {};
+    uint8_t m_bRadiiOfPrevious[MAX_CYLINDERS] = {};
 };
