@@ -158,14 +158,25 @@ void Collision::Update()
             spheres[i].m_iFloorSide[p] =
                 PlaneDotCoord(w.m_Platforms[p].m_WorldPlanes[FACE_FLOOR], spheres[i].m_vStartPos) > 0.0f ? 1 : 0;
 
+    // Entries of spheres neither frozen nor removed: the pass freezes none, thaws none
+    // and restores none.
+    int live[MAX_SPHERES];  // sphere indices, in the pass's order
+    int liveCount = 0;
+    for (int i = 0; i < n; ++i)
+        if (!(spheres[m_iOrder[i]].m_bFrozen | spheres[m_iOrder[i]].m_bRemoved))
+            live[liveCount++] = m_iOrder[i];
+
     CollectBoxes();
     CollectPosts();
     for (int p = 0; p < w.m_iPlatformCount && p < 4; ++p)
         m_Views[p] = ViewOf(w.m_Platforms[p], m_bCeiling);
 
+    int next = 0;  // live[next] is the first live entry after this one
     for (int i = 0; i < n; ++i)
     {
         int s = m_iOrder[i];
+        if (next < liveCount && live[next] == s)
+            ++next;
         SphereBody& sp = spheres[s];
         sp.m_bTouchedSurface = 0;
         if (sp.m_vPos.y < REMOVE_HEIGHT)
@@ -175,11 +186,12 @@ void Collision::Update()
 
         if (m_bSphereTests)
         {
-            for (int j = i + 1; j < n; ++j)
+            // Exact: the entries left out were skipped here, before the cut-off.
+            for (int k = next; k < liveCount; ++k)
             {
-                int t = m_iOrder[j];
+                int t = live[k];
                 const SphereBody& tp = spheres[t];
-                if (tp.m_bFrozen || tp.m_bRemoved)
+                if (tp.m_bRemoved)
                     continue;
                 // From SORTED_FROM on the entries are in z order: every later one is farther.
                 if (i >= SORTED_FROM && tp.m_vPos.z - sp.m_vPos.z > Z_CUTOFF)
@@ -193,18 +205,15 @@ void Collision::Update()
 
         // A goal's posts and bar stand at one x with one width: while the sphere is far
         // from one of them along x, and so untouched, it is as far from the rest of the run.
-        for (int k = 0; k < m_iLiveBoxCount;)
+        for (int run = 0; run < m_iRunCount; ++run)
         {
-            Box& box = w.m_Boxes[m_iLiveBoxes[k]];
-            if (FarFromBoxAlongX(sp, box))  // exact: TestBox returns, changing nothing
+            for (int k = m_iRunFirst[run]; k < m_iRunFirst[run + 1]; ++k)
             {
-                do
-                    ++k;
-                while (k < m_iLiveBoxCount && !m_bRunStart[k]);
-                continue;
+                Box* pBox = m_pLiveBoxes[k];
+                if (FarFromBoxAlongX(sp, *pBox))  // exact: TestBox returns, changing nothing
+                    break;
+                TestBox(s, pBox);
             }
-            TestBox(s, &box);
-            ++k;
         }
         // The corner posts share their radii: one reach, the same operations on the
         // same values, serves them all.
@@ -230,19 +239,23 @@ void Collision::CollectBoxes()
 {
     // Exact: TestBox returns at once for a frozen or removed box, and nothing in the
     // pass changes a box.
-    const PhysicsManager& w = *m_pPhysics;
-    m_iLiveBoxCount = 0;
-    const Box* pPrev = nullptr;
+    PhysicsManager& w = *m_pPhysics;
+    int live = 0;
+    m_iRunCount = 0;
+    uint32_t prevX = 0, prevWidth = 0;
     for (int b = 0; b < w.m_iBoxCount; ++b)
     {
-        const Box& box = w.m_Boxes[b];
-        if (box.m_bFrozen || box.m_bRemoved)
+        Box& box = w.m_Boxes[b];
+        if (box.m_bFrozen | box.m_bRemoved)
             continue;
-        bool bSameX = pPrev && SameBits(pPrev->m_vPos.x, box.m_vPos.x) && SameBits(pPrev->m_vSize.x, box.m_vSize.x);
-        m_bRunStart[m_iLiveBoxCount] = bSameX ? 0 : 1;
-        m_iLiveBoxes[m_iLiveBoxCount++] = b;
-        pPrev = &box;
+        const uint32_t x = std::bit_cast<uint32_t>(box.m_vPos.x), width = std::bit_cast<uint32_t>(box.m_vSize.x);
+        if (live == 0 || x != prevX || width != prevWidth)
+            m_iRunFirst[m_iRunCount++] = live;
+        m_pLiveBoxes[live++] = &box;
+        prevX = x;
+        prevWidth = width;
     }
+    m_iRunFirst[m_iRunCount] = live;
 }
 
 void Collision::CollectPosts()

@@ -62,16 +62,16 @@ private:
     void WalkPlatformFaces(int s, int j, const PlatformView& view, const float* dist, const bool* o, bool bOver,
                            bool bEdgeBand);
     void SortOrder(int n);
-    // Live boxes in world order, and where each run of one x and width begins.
+    // Live boxes in world order, in runs of one x and width.
     void CollectBoxes();
     // Per post: upright, and of the previous post's radii.
     void CollectPosts();
     void PushAndRespond(int s, RigidBody* pBody, const Plane& plane, bool bCountBounce);
 
     PlatformView m_Views[4];
-    int m_iLiveBoxes[MAX_BOXES] = {};
-    uint8_t m_bRunStart[MAX_BOXES] = {};
-    int m_iLiveBoxCount = 0;
+    Box* m_pLiveBoxes[MAX_BOXES] = {};
+    int m_iRunFirst[MAX_BOXES + 1] = {};  // run r is m_pLiveBoxes[m_iRunFirst[r]] up to the next run's first
+    int m_iRunCount = 0;
     uint8_t m_bUprightPost[MAX_CYLINDERS] = {};
     uint8_t m_bRadiiOfPrevious[MAX_CYLINDERS] = {};
 };
