@@ -29,6 +29,8 @@ float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v
 
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
+bool IsZero(float v) { return std::bit_cast<uint32_t>(v) << 1 == 0; }  // either sign
+
 // TestBox's reject along x. It reads only the sphere's x, start x and radius and the
 // box's centre x and width, so boxes sharing those two share its answer.
 bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
@@ -45,7 +47,11 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
 // TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
 // as about a vertical axis the squared distance q there is at least either horizontal
 // offset's square, so every "q <" test fails, and the hole flag it would write is 0.
-bool IsUpright(const Cylinder& c) { return c.m_vAxis.x == 0.0f && c.m_vAxis.y == 1.0f && c.m_vAxis.z == 0.0f; }
+bool IsUpright(const Cylinder& c)
+{
+    // As == 0 and == 1 on floats, on the bits.
+    return IsZero(c.m_vAxis.x) & IsZero(c.m_vAxis.z) & (std::bit_cast<uint32_t>(c.m_vAxis.y) == 0x3f800000u);
+}
 
 // FarFromUprightPost for a post known to be upright.
 bool FarFromPostAxis(const SphereBody& sp, const Cylinder& c, int ci, float reach)
@@ -753,8 +759,9 @@ void Collision::TestPlatform(int s, int j, const PlatformView& view)
         faceCount = PLATFORM_FACES;
 
     const Plane* planes = pl.m_WorldPlanes;
+    const bool bShort = view.m_bUnturned && IsFinite(p + p0);  // both finite, or the long way
     float dist[PLATFORM_FACES];
-    if (view.m_bUnturned && IsFinite(p))
+    if (bShort)
     {
         // Exact, as IsUnturnedPlane shows.
         dist[FACE_FLOOR] = p.y + planes[FACE_FLOOR].d;
@@ -776,7 +783,7 @@ void Collision::TestPlatform(int s, int j, const PlatformView& view)
             sp.m_fFaceDist[j][k] = dist[k];
 
     bool o[PLATFORM_FACES] = {};
-    if (view.m_bUnturned && IsFinite(p0))
+    if (bShort)
     {
         o[FACE_X_MIN] = p0.x + planes[FACE_X_MIN].d < 0.0f;
         o[FACE_X_MAX] = -p0.x + planes[FACE_X_MAX].d < 0.0f;
@@ -789,10 +796,10 @@ void Collision::TestPlatform(int s, int j, const PlatformView& view)
             o[k] = PlaneDotCoord(planes[k], p0) < 0.0f;
     }
 
-    bool bOver = !o[2] && !o[3] && !o[4] && !o[5];
+    bool bOver = !(o[2] | o[3] | o[4] | o[5]);
     sp.m_bOverPlatform[j] = bOver ? 1 : 0;
     sp.m_bInsidePlatform[j] =
-        (dist[0] >= 0.0f && dist[2] >= -r && dist[3] >= -r && dist[4] >= -r && dist[5] >= -r) ? 1 : 0;
+        ((dist[0] >= 0.0f) & (dist[2] >= -r) & (dist[3] >= -r) & (dist[4] >= -r) & (dist[5] >= -r)) ? 1 : 0;
 
     // Exact: over the footprint from above, away from the floor's edge band, the walk
     // below meets each face at its stored distance until a first push, and acts only
