@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "physics/Collision.h"
 #include "physics/DebugLines.h"
@@ -586,4 +587,193 @@ TEST_F(PitchCollisionTest, BallBehindTheGoalLineMeetsTheWallFromOutside)
     EXPECT_NEAR(beside->m_vPos.x, 69.501f, 1e-4f);
     EXPECT_FLOAT_EQ(beside->m_vVel.x, 3.0f * 0.725f);
     EXPECT_EQ(beside->m_iGoalOwner, -1);
+}
+
+namespace
+{
+bool SameFloat(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+// One platform and one sphere alone, so the platform test sees the centre the pass began with.
+class PlatformTableTest : public SettingsFixture
+{
+protected:
+    PhysicsManager m_World;
+    Collision m_Pass{&m_World};
+
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        m_World.Reset(50.0f, 50.0f);
+        m_World.AddPlatform(40.0f, 30.0f, 20.0f);
+    }
+};
+
+// The plane sets: as built (the floor's d is -0 until a refresh), with the zero
+// coefficients negative, and tilted.
+void SetPlanes(Platform& pl, int variant)
+{
+    pl.UpdateLocalPlanes();
+    if (variant == 1)
+    {
+        pl.m_WorldPlanes[FACE_FLOOR] = {-0.0f, 1.0f, -0.0f, 0.0f};
+        pl.m_WorldPlanes[FACE_X_MIN] = {1.0f, -0.0f, -0.0f, 20.0f};
+    }
+    else if (variant == 2)
+        pl.m_WorldPlanes[FACE_FLOOR] = {0.6f, 0.8f, 0.0f, 0.0f};
+}
+}  // namespace
+
+// The stored face distances and the over/inside flags are the plane formula's, bit for
+// bit: signed zeros, infinities, NaN and sums that overflow included.
+TEST_F(PlatformTableTest, FaceDistancesAndFlagsFollowThePlanes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        Vec3 pos;
+        Vec3 start;
+    };
+    const Case cases[] = {
+        {"Inside", {5, 3, -2}, {5, 4, -2}},
+        {"NegativeZeros", {-0.0f, -0.0f, -0.0f}, {-0.0f, -0.0f, -0.0f}},
+        {"OnTheFloorFromPositiveX", {3, -0.0f, 0.0f}, {3, -0.0f, 0.0f}},
+        {"OnTheXMinWall", {-20, 5, 1}, {-20, 5, 1}},
+        {"InfiniteX", {inf, 2, 0}, {0, 2, 0}},
+        {"NaNZ", {1, 2, nan}, {1, 2, 0}},
+        {"InfiniteStart", {1, 2, 0}, {1, 2, -inf}},
+        {"SumOverflows", {3e38f, 3e38f, 3e38f}, {3e38f, 3e38f, 3e38f}},
+        {"BeyondTheWalls", {25, 3, -20}, {25, 3, -20}},
+    };
+    const char* variants[] = {"AsBuilt", "NegativeZeroCoefficients", "Tilted"};
+    for (int v = 0; v < 3; ++v)
+    {
+        for (const Case& c : cases)
+        {
+            SetUp();
+            Platform& pl = m_World.m_Platforms[0];
+            SetPlanes(pl, v);
+            SphereBody* s = m_World.AddSphere();
+            s->m_fRadius = 2.0f;
+            s->m_vPos = c.pos;
+            s->m_vStartPos = c.start;
+            m_Pass.Update();
+
+            float dist[PLATFORM_FACES];
+            for (int k = 0; k < PLATFORM_FACES; ++k)
+            {
+                dist[k] = PlaneDotCoord(pl.m_WorldPlanes[k], c.pos);
+                EXPECT_TRUE(SameFloat(s->m_fFaceDist[0][k], dist[k]))
+                    << variants[v] << " " << c.name << " face " << k << ": " << s->m_fFaceDist[0][k] << " vs " << dist[k];
+            }
+            bool bOver = true;
+            for (int k = FACE_X_MIN; k <= FACE_Z_MAX; ++k)
+                bOver = bOver && !(PlaneDotCoord(pl.m_WorldPlanes[k], c.start) < 0.0f);
+            const float r = s->m_fRadius;
+            bool bInside = dist[0] >= 0.0f && dist[2] >= -r && dist[3] >= -r && dist[4] >= -r && dist[5] >= -r;
+            EXPECT_EQ(s->m_bOverPlatform[0], bOver ? 1 : 0) << variants[v] << " " << c.name;
+            EXPECT_EQ(s->m_bInsidePlatform[0], bInside ? 1 : 0) << variants[v] << " " << c.name;
+            m_World.Reset(50.0f, 50.0f);
+        }
+    }
+}
+
+// Only enabled faces within the face count act, and the ceiling only when the pass
+// takes ceilings.
+TEST_F(PlatformTableTest, OnlyActiveFacesPush)
+{
+    constexpr unsigned CEILING = 1u << FACE_CEILING, X_MIN = 1u << FACE_X_MIN;
+    struct Case
+    {
+        const char* name;
+        Vec3 pos;
+        bool bCeiling;
+        unsigned faces;  // enabled besides the floor
+        int faceCount;
+        bool movedX, movedY;
+    };
+    const Case cases[] = {
+        {"NearTheFloor", {0, 1.5f, 0}, false, 0, PLATFORM_FACES, false, true},
+        {"NearADisabledWall", {-18.5f, 10, 0}, false, 0, PLATFORM_FACES, false, false},
+        {"NearAnEnabledWall", {-18.5f, 10, 0}, false, X_MIN, PLATFORM_FACES, true, false},
+        {"WallBeyondTheFaceCount", {-18.5f, 10, 0}, false, X_MIN, FACE_X_MIN, false, false},
+        {"CeilingNotTaken", {0, 18.5f, 0}, false, CEILING, PLATFORM_FACES, false, false},
+        {"CeilingNotTakenAtAWall", {-18.5f, 18.5f, 0}, false, CEILING | X_MIN, PLATFORM_FACES, true, false},
+        {"CeilingTaken", {0, 18.5f, 0}, true, CEILING, PLATFORM_FACES, false, true},
+        {"FarFromEveryFace", {0, 10, 0}, true, CEILING | X_MIN, PLATFORM_FACES, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        Platform& pl = m_World.m_Platforms[0];
+        for (int f = 1; f < PLATFORM_FACES; ++f)
+            pl.m_bFaceEnabled[f] = (c.faces >> f & 1u) ? 1 : 0;
+        pl.m_iFaceCount = c.faceCount;
+        m_Pass.m_bCeiling = c.bCeiling;
+        SphereBody* s = m_World.AddSphere();
+        s->m_iKind = BODY_PLAYER;  // a ball would pass the goal mouth
+        s->m_fRadius = 2.0f;
+        s->m_fInvMass = 1.0f;
+        s->m_vPos = c.pos;
+        s->m_vStartPos = c.pos;
+        m_Pass.Update();
+        EXPECT_EQ(s->m_vPos.x != c.pos.x, c.movedX) << c.name;
+        EXPECT_EQ(s->m_vPos.y != c.pos.y, c.movedY) << c.name;
+        m_World.Reset(50.0f, 50.0f);
+        m_Pass.m_bCeiling = false;
+    }
+}
+
+// Boxes of one x are passed together only while they share the width too, a frozen box
+// is passed, and a box met after its run's first is still tested.
+TEST_F(BoxTest, BoxesOfOneXAreTestedUnlessFarAlongX)
+{
+    struct Case
+    {
+        const char* name;
+        float firstWidth;  // of the fixture's box, at x 0
+        float firstZ;
+        uint8_t secondFrozen;  // a 4 x 4 x 4 box at x 0, z 10, added after the first
+        bool contact;
+    };
+    // The ball (r 2) at x 3.5, z 10 is 3.5 from both boxes' centre line: far from a box
+    // 2 wide, overlapping the side of one 4 wide.
+    const Case cases[] = {
+        {"SameXNarrowerFirst", 2.0f, 10.0f, 0, true},
+        {"SameXAndWidthElsewhere", 4.0f, -10.0f, 0, true},
+        {"FrozenSecond", 4.0f, -10.0f, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        m_pBox->m_vSize.x = c.firstWidth;
+        m_pBox->m_vPos = {0, 0, c.firstZ};
+        Box* second = m_World.AddBox(4.0f, 4.0f, 4.0f);
+        second->m_vPos = {0, 0, 10};
+        second->m_bFrozen = c.secondFrozen;
+        SphereBody* b = Ball({3.5f, 2, 10}, {4, 2, 10}, {-1, 0, 0});
+        m_Pass.Update();
+        EXPECT_EQ(b->m_bTouchedSurface == 1, c.contact) << c.name;
+        EXPECT_EQ(b->m_vPos.x > 3.5f, c.contact) << c.name;
+        m_World.Reset(50.0f, 50.0f);
+    }
+}
+
+// A post after one of other radii gets its own reach.
+TEST_F(PitchCollisionTest, PostAfterAThinnerOneIsMet)
+{
+    Cylinder& thin = m_World.m_Cylinders[0];
+    thin.m_fOuterRadius = 1.0f;
+    thin.m_fOuterRadiusSq = 1.0f;
+    // 3.4 from the next post's axis: inside R + r, beyond the thin post's reach.
+    const Cylinder& next = m_World.m_Cylinders[1];
+    const float x = next.m_vPos.x + next.m_fOuterRadius + 1.4f;
+    SphereBody* b = Ball({x, 2.001f, next.m_vPos.z}, {-10, 0, 0});
+    m_Pass.Update();
+    EXPECT_EQ(b->m_iBounces, 1);
+    EXPECT_GT(b->m_vPos.x, x);
 }
