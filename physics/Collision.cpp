@@ -50,7 +50,7 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
 bool IsUpright(const Cylinder& c)
 {
     // As == 0 and == 1 on floats, on the bits.
-    return IsZero(c.m_vAxis.x) & IsZero(c.m_vAxis.z) & (std::bit_cast<uint32_t>(c.m_vAxis.y) == 0x3f800000u);
+    return IsZero(c.m_vAxis.x) && IsZero(c.m_vAxis.z) && std::bit_cast<uint32_t>(c.m_vAxis.y) == 0x3f800000u;
 }
 
 // FarFromUprightPost for a post known to be upright.
