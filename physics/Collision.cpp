@@ -44,9 +44,6 @@ bool FarFromBoxAlongX(const SphereBody& sp, const Box& b)
     return (dx > hx + r || dx < -hx - r) && (sp.m_vStartPos.x < bx ? !(p.x + r > minX) : !(p.x - r < maxX));
 }
 
-// TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
-// as about a vertical axis the squared distance q there is at least either horizontal
-// offset's square, so every "q <" test fails, and the hole flag it would write is 0.
 bool IsUpright(const Cylinder& c)
 {
     // As == 0 and == 1 on floats, on the bits.
@@ -62,6 +59,9 @@ bool FarFromPostAxis(const SphereBody& sp, const Cylinder& c, int ci, float reac
     return dx * dx >= reach || dz * dz >= reach;
 }
 
+// TestCylinder's reject of a sphere far from an upright post, outside its hole: exact,
+// as about a vertical axis the squared distance q there is at least either horizontal
+// offset's square, so every "q <" test fails, and the hole flag it would write is 0.
 bool FarFromUprightPost(const SphereBody& sp, const Cylinder& c, int ci, float reach)
 {
     return IsUpright(c) && FarFromPostAxis(sp, c, ci, reach);
