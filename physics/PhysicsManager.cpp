@@ -32,6 +32,31 @@ Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
 
 bool IsPlusZero(float v) { return std::bit_cast<uint32_t>(v) == 0u; }
 
+bool IsPlusZero(const Vec3& v) { return IsPlusZero(v.x) && IsPlusZero(v.y) && IsPlusZero(v.z); }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Adding +0 keeps every value's bits but -0's (and a NaN's payload may quieten).
+bool KeepsBitsPlusZero(const Vec3& v)
+{
+    return SameBits(v.x + 0.0f, v.x) && SameBits(v.y + 0.0f, v.y) && SameBits(v.z + 0.0f, v.z);
+}
+
+// The last stage's orientation update from spin w over the step h.
+Quat AdvanceOrientation(const Quat& q, const Vec3& w, float h)
+{
+    Quat dq = {0.5f * (w.x * q.w + w.y * q.z - w.z * q.y),
+               0.5f * (w.y * q.w + w.z * q.x - w.x * q.z),
+               0.5f * (w.z * q.w + w.x * q.y - w.y * q.x),
+               -0.5f * (w.x * q.x + w.y * q.y + w.z * q.z)};
+    return QuatNormalize({q.x + h * dq.x, q.y + h * dq.y, q.z + h * dq.z, q.w + h * dq.w});
+}
+
+bool SameBits(const Quat& a, const Quat& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
 // A pitch at rest at the origin with an upright floor (football's): its point velocity
 // is +0 at every finite point, and the sliding term's floor-plane offset of a finite
 // centre is finite, so taking that velocity away changes no bit.
@@ -84,11 +109,12 @@ void PhysicsManager::Reset(float maxSpeed, float gravity)
         f = {};
 }
 
-void PhysicsManager::AppendMoving(RigidBody* body)
+void PhysicsManager::AppendMoving(RigidBody* body, int sphere)
 {
     DRAVIK_ASSERT_MSG(m_iMovingCount < MAX_MOVING, "moving-body list is full");
     if (m_iMovingCount >= MAX_MOVING)
         return;
+    m_iMovingSphere[m_iMovingCount] = sphere;
     m_pMoving[m_iMovingCount++] = body;
 }
 
@@ -101,7 +127,7 @@ SphereBody* PhysicsManager::AddSphere()
     if (!bSpare)
     {
         ++m_iSphereCount;
-        AppendMoving(s);
+        AppendMoving(s, index);
     }
 
     s->Init(index);
@@ -207,7 +233,7 @@ Platform* PhysicsManager::AddPlatform(float sizeX, float sizeZ, float sizeY)
     int index = bSpare ? MAX_PLATFORMS : m_iPlatformCount++;
     // Only the first platform after a reset moves with the integrator.
     if (!bSpare && m_iPlatformCount == 1)
-        AppendMoving(p);
+        AppendMoving(p, -1);
 
     p->Init(index);
     p->m_bResting = 0;
@@ -280,18 +306,108 @@ void PhysicsManager::ShiftTrail(int slot, const Vec3& newest)
     m_vTrails[slot][0] = newest;
 }
 
+bool PhysicsManager::IsStillOrientation(int j, float h)
+{
+    StillOrientation& c = m_StillOrient[j];
+    const Quat& q = m_pMoving[j]->m_qOrient;
+    if (c.m_bValid && SameBits(c.m_qOrient, q) && SameBits(c.m_fDt, h))
+        return true;
+    // The caller has checked the spin is +0: the update it would run is this one.
+    if (!SameBits(AdvanceOrientation(q, m_pMoving[j]->m_vSpin, h), q))
+        return false;
+    c = {true, q, h};
+    return true;
+}
+
+bool PhysicsManager::StaysStill(int j, float h)
+{
+    const RigidBody& b = *m_pMoving[j];
+    const int sphere = m_iMovingSphere[j];
+    // No evaluation gives it a force: a frozen sphere's is cleared after each one, but
+    // the stacked-sphere exchange writes the spins of both spheres of a stack; the
+    // pitch gets one only from the spin drive, and +0 torque times a finite inverse
+    // inertia adds a zero to +0.
+    if (sphere >= 0)
+    {
+        if (!b.m_bFrozen || IsStacked(sphere))
+            return false;
+    }
+    else if (m_iSpinMode != 0 || !std::isfinite(b.m_fInvInertia))
+        return false;
+    // At rest: every stage increment is then +0 (h > 0), every blended velocity and
+    // spin +0, and each position moves by +0.
+    return IsPlusZero(b.m_vVel) && IsPlusZero(b.m_vSpin) && KeepsBitsPlusZero(b.m_vPos) &&
+           IsStillOrientation(j, h);
+}
+
+bool PhysicsManager::IsStacked(int sphere) const
+{
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        const int j = m_pSpheres[i].m_iRestingOn;
+        if (j >= 0 && j < m_iSphereCount && (i == sphere || j == sphere))
+            return true;
+    }
+    return false;
+}
+
 void PhysicsManager::Step()
 {
+    static_assert(RKN_SIXTH > 0.0f, "a blend of +0 increments stays +0");
     const float h = m_fDt;
-    const int n = m_iMovingCount;
+
+    // Bodies that this step leaves exactly as they are take only the step-start copies;
+    // the stage loops run over the rest.
+    int moving[MAX_MOVING];
+    int still[MAX_MOVING];
+    int n = 0;
+    int nStill = 0;
+    if (h > 0.0f && std::isfinite(h))
+    {
+        for (int j = 0; j < m_iMovingCount; ++j)
+        {
+            // Bodies in play fail at the first look: only frozen spheres and the pitch
+            // can be still.
+            const bool bMaybe = m_pMoving[j]->m_bFrozen != 0 || m_iMovingSphere[j] < 0;
+            if (bMaybe && StaysStill(j, h))
+                still[nStill++] = j;
+            else
+                moving[n++] = j;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < m_iMovingCount; ++j)
+            moving[n++] = j;
+    }
+
+    // Nothing in an evaluation moves a platform, and only the pitch moves in the stage
+    // loops: a pitch this step leaves still gives every evaluation the same look.
+    bool bPitchStill = false;
+    for (int a = 0; a < nStill; ++a)
+        bPitchStill = bPitchStill || m_iMovingSphere[still[a]] < 0;
+    if (bPitchStill)
+    {
+        LookAtPlatforms();
+        m_bPlatformLookHeld = 1;
+    }
 
     // Stage 1: slopes at the start of the step. Frozen spheres get no force, and the
     // resting and over-platform flags and the torque that their floor contact writes
     // are written again by stage 4; only a frozen sphere stacked on another needs its
     // contact here, as the stacked-sphere exchange reads its force.
     EvaluateForces(SKIP_UNSTACKED);
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < nStill; ++a)
     {
+        RigidBody* b = m_pMoving[still[a]];
+        b->m_vPrevStartPos = b->m_vStartPos;
+        b->m_vStartPos = b->m_vPos;
+        b->m_vStartVel = b->m_vVel;
+        b->m_vStartSpin = b->m_vSpin;
+    }
+    for (int a = 0; a < n; ++a)
+    {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         b->m_vPrevStartPos = b->m_vStartPos;
         b->m_vStartPos = b->m_vPos;
@@ -308,8 +424,9 @@ void PhysicsManager::Step()
     // In stages 2 and 3 no frozen sphere needs its contact: the stacked-sphere
     // exchange only lasts from stage 1, as the stage loops overwrite every spin.
     EvaluateForces(SKIP_ALL);
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[1][j] = b->m_vForce * h;
         m_vL[1][j] = b->m_vAngAccel * h;
@@ -319,8 +436,9 @@ void PhysicsManager::Step()
 
     // Stage 3: the end of the step.
     EvaluateForces(SKIP_ALL);
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[2][j] = b->m_vForce * h;
         m_vL[2][j] = b->m_vAngAccel * h;
@@ -332,8 +450,9 @@ void PhysicsManager::Step()
     // Stage 4 and the weighted sums. m_vStartVel ends up holding the blend that moved
     // the position, which later readers of the step-start copies rely on.
     ComputeForces();
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[3][j] = b->m_vForce * h;
         m_vL[3][j] = b->m_vAngAccel * h;
@@ -342,15 +461,10 @@ void PhysicsManager::Step()
         b->m_vStartVel = v0 + (m_vK[0][j] + m_vK[1][j] + m_vK[2][j]) * RKN_SIXTH;
         b->m_vPos = b->m_vStartPos + b->m_vStartVel * h;
         b->m_vSpin = b->m_vStartSpin + (m_vL[0][j] + m_vL[1][j] * 2.0f + m_vL[2][j] * 2.0f + m_vL[3][j]) * RKN_SIXTH;
-
-        const Vec3& w = b->m_vSpin;
-        const Quat& q = b->m_qOrient;
-        Quat dq = {0.5f * (w.x * q.w + w.y * q.z - w.z * q.y),
-                   0.5f * (w.y * q.w + w.z * q.x - w.x * q.z),
-                   0.5f * (w.z * q.w + w.x * q.y - w.y * q.x),
-                   -0.5f * (w.x * q.x + w.y * q.y + w.z * q.z)};
-        b->m_qOrient = QuatNormalize({q.x + h * dq.x, q.y + h * dq.y, q.z + h * dq.z, q.w + h * dq.w});
+        b->m_qOrient = AdvanceOrientation(b->m_qOrient, b->m_vSpin, h);
     }
+
+    m_bPlatformLookHeld = 0;
 
     // Trails: the newest point is where the body stood before this step. Only the
     // four player slots exist, and only a ball in the world fills slot 4.
@@ -505,11 +619,17 @@ void PhysicsManager::ApplyAttraction()
     }
 }
 
+void PhysicsManager::LookAtPlatforms()
+{
+    for (int k = 0; k < m_iPlatformCount; ++k)
+        m_bPlatformStill[k] = IsStillUpright(m_Platforms[k]) ? 1 : 0;
+}
+
 void PhysicsManager::ResolveContacts(FrozenSkip skip)
 {
     // Nothing below moves a platform, so one look per evaluation serves every sphere.
-    for (int k = 0; k < m_iPlatformCount; ++k)
-        m_bPlatformStill[k] = IsStillUpright(m_Platforms[k]) ? 1 : 0;
+    if (!m_bPlatformLookHeld)
+        LookAtPlatforms();
 
     for (int i = 0; i < m_iSphereCount; ++i)
     {

@@ -89,13 +89,32 @@ private:
         SKIP_ALL,        // every frozen sphere
     };
     void EvaluateForces(FrozenSkip skip);
+    // True when this step leaves moving body j exactly where it is (see Step).
+    bool StaysStill(int j, float h);
+    bool IsStacked(int sphere) const;
+    bool IsStillOrientation(int j, float h);
     void ResolveContacts(FrozenSkip skip);
-    void AppendMoving(RigidBody* body);
+    void AppendMoving(RigidBody* body, int sphere);
     void ShiftTrail(int slot, const Vec3& newest);
     bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }
 
     // Per platform, written by each floor-contact pass: at rest at the origin, upright.
+    void LookAtPlatforms();
     uint8_t m_bPlatformStill[MAX_PLATFORMS] = {};
+    uint8_t m_bPlatformLookHeld = 0;  // within a step whose evaluations share one look
+
+    // Per moving body: its sphere index, -1 for the pitch.
+    int m_iMovingSphere[MAX_MOVING] = {};
+
+    // Per moving body: the orientation and step time last found to be a fixed point of
+    // the orientation update at zero spin, as bits.
+    struct StillOrientation
+    {
+        bool m_bValid = false;
+        Quat m_qOrient = {};
+        float m_fDt = 0.0f;
+    };
+    StillOrientation m_StillOrient[MAX_MOVING];
 
     // Stage increments h*a and h*alpha per moving body; reused by every step.
     Vec3 m_vK[4][MAX_MOVING] = {};
