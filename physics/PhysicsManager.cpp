@@ -434,8 +434,8 @@ void PhysicsManager::Step()
         b->m_vSpin = b->m_vStartSpin + m_vL[1][j] / 2.0f;
     }
 
-    // Stage 3: the end of the step.
-    EvaluateForces(SKIP_ALL);
+    // Stage 3: the end of the step. Its evaluation sees stage 2's positions.
+    EvaluateForces(SKIP_ALL, FLOOR_AS_BEFORE);
     for (int a = 0; a < n; ++a)
     {
         const int j = moving[a];
@@ -490,7 +490,7 @@ void PhysicsManager::Step()
     }
 }
 
-void PhysicsManager::EvaluateForces(FrozenSkip skip)
+void PhysicsManager::EvaluateForces(FrozenSkip skip, FloorLook look)
 {
     for (int j = 0; j < m_iMovingCount; ++j)
     {
@@ -503,7 +503,7 @@ void PhysicsManager::EvaluateForces(FrozenSkip skip)
     ApplyGravity();
     ApplySprings();
     ApplyAttraction();
-    ResolveContacts(skip);
+    ResolveContacts(skip, look);
     CoupleStackedSpheres();
 
     // Added after the contact terms: this evaluation's floor reaction and friction do
@@ -625,7 +625,16 @@ void PhysicsManager::LookAtPlatforms()
         m_bPlatformStill[k] = IsStillUpright(m_Platforms[k]) ? 1 : 0;
 }
 
-void PhysicsManager::ResolveContacts(FrozenSkip skip)
+void PhysicsManager::ResolveContacts(FrozenSkip skip, FloorLook look)
+{
+    if (look == FLOOR_AS_BEFORE)
+        ResolveContactsAs<FLOOR_AS_BEFORE>(skip);
+    else
+        ResolveContactsAs<FLOOR_MEASURE>(skip);
+}
+
+template <PhysicsManager::FloorLook LOOK>
+void PhysicsManager::ResolveContactsAs(FrozenSkip skip)
 {
     // Nothing below moves a platform, so one look per evaluation serves every sphere.
     if (!m_bPlatformLookHeld)
@@ -649,14 +658,17 @@ void PhysicsManager::ResolveContacts(FrozenSkip skip)
         Vec3 nF = PlaneNormal(floor);
 
         float height = PlaneDotCoord(floor, s.m_vPos);
+        // Exact: the pass before left out the same spheres and saw the same positions,
+        // platform and planes.
+        const bool bOver = LOOK == FLOOR_AS_BEFORE
+                               ? s.m_bOverPlatform[k] != 0
+                               : PlaneDotCoord(p.m_WorldPlanes[FACE_X_MIN], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_X_MAX], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MIN], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MAX], s.m_vPos) >= 0.0f;
+        s.m_bOverPlatform[k] = bOver ? 1 : 0;
         float vn = Vec3Dot(nF, s.m_vVel);
         float an = Vec3Dot(nF, s.m_vForce);
-
-        bool bOver = PlaneDotCoord(p.m_WorldPlanes[FACE_X_MIN], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_X_MAX], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MIN], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MAX], s.m_vPos) >= 0.0f;
-        s.m_bOverPlatform[k] = bOver ? 1 : 0;
 
         bool bResting = height > 0.0f && height < s.m_fRadius + REST_MARGIN && bOver &&
                         an < REST_NORMAL_LIMIT && vn < REST_NORMAL_LIMIT;

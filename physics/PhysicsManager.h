@@ -45,7 +45,7 @@ public:
     void ApplyGravity();
     void ApplySprings();
     void ApplyAttraction();
-    void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE); }
+    void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE, FLOOR_MEASURE); }
     void ApplySpinFriction(int i, int k);
     // Part of the floor-contact pass: reads the pass's look at platform k.
     void ApplySlidingFriction(int i, int k);
@@ -88,12 +88,21 @@ private:
         SKIP_UNSTACKED,  // frozen spheres not stacked on another sphere
         SKIP_ALL,        // every frozen sphere
     };
-    void EvaluateForces(FrozenSkip skip);
+    // Whether a floor-contact pass makes each sphere's over-platform test or takes that
+    // of the pass before, which saw the same positions.
+    enum FloorLook
+    {
+        FLOOR_MEASURE,
+        FLOOR_AS_BEFORE,
+    };
+    void EvaluateForces(FrozenSkip skip, FloorLook look = FLOOR_MEASURE);
     // True when this step leaves moving body j exactly where it is (see Step).
     bool StaysStill(int j, float h);
     bool IsStacked(int sphere) const;
     bool IsStillOrientation(int j, float h);
-    void ResolveContacts(FrozenSkip skip);
+    void ResolveContacts(FrozenSkip skip, FloorLook look);
+    template <FloorLook LOOK>
+    void ResolveContactsAs(FrozenSkip skip);
     void AppendMoving(RigidBody* body, int sphere);
     void ShiftTrail(int slot, const Vec3& newest);
     bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }
