@@ -342,6 +342,8 @@ bool PhysicsManager::StaysStill(int j, float h)
 
 bool PhysicsManager::IsStacked(int sphere) const
 {
+    if (m_iStacksInStep == 0)
+        return false;
     for (int i = 0; i < m_iSphereCount; ++i)
     {
         const int j = m_pSpheres[i].m_iRestingOn;
@@ -355,6 +357,15 @@ void PhysicsManager::Step()
 {
     static_assert(RKN_SIXTH > 0.0f, "a blend of +0 increments stays +0");
     const float h = m_fDt;
+
+    // Only the collision pass sets who rests on whom: one look serves the whole step.
+    m_iStacksInStep = 0;
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        const int j = m_pSpheres[i].m_iRestingOn;
+        if (j >= 0 && j < m_iSphereCount)
+            m_iStacksInStep = 1;
+    }
 
     // Bodies that this step leaves exactly as they are take only the step-start copies;
     // the stage loops run over the rest.
@@ -465,6 +476,7 @@ void PhysicsManager::Step()
     }
 
     m_bPlatformLookHeld = 0;
+    m_iStacksInStep = -1;
 
     // Trails: the newest point is where the body stood before this step. Only the
     // four player slots exist, and only a ball in the world fills slot 4.
@@ -504,7 +516,9 @@ void PhysicsManager::EvaluateForces(FrozenSkip skip, FloorLook look)
     ApplySprings();
     ApplyAttraction();
     ResolveContacts(skip, look);
-    CoupleStackedSpheres();
+    // Exact: with no sphere resting on another the exchange changes nothing.
+    if (m_iStacksInStep != 0)
+        CoupleStackedSpheres();
 
     // Added after the contact terms: this evaluation's floor reaction and friction do
     // not see the input.
@@ -512,15 +526,15 @@ void PhysicsManager::EvaluateForces(FrozenSkip skip, FloorLook look)
         if (m_pSpheres[k].m_iKind == BODY_PLAYER)
             m_pSpheres[k].m_vForce += m_vInputForce[k];
 
+    // Every sphere is a moving body: a frozen one drops its force after its torque.
     for (int j = 0; j < m_iMovingCount; ++j)
-        m_pMoving[j]->m_vAngAccel += m_pMoving[j]->m_vTorque * m_pMoving[j]->m_fInvInertia;
-
-    for (int i = 0; i < m_iSphereCount; ++i)
     {
-        if (m_pSpheres[i].m_bFrozen)
+        RigidBody* b = m_pMoving[j];
+        b->m_vAngAccel += b->m_vTorque * b->m_fInvInertia;
+        if (m_iMovingSphere[j] >= 0 && b->m_bFrozen)
         {
-            m_pSpheres[i].m_vForce = {};
-            m_pSpheres[i].m_vAngAccel = {};
+            b->m_vForce = {};
+            b->m_vAngAccel = {};
         }
     }
 }

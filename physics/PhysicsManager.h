@@ -111,6 +111,7 @@ private:
     void LookAtPlatforms();
     uint8_t m_bPlatformStill[MAX_PLATFORMS] = {};
     uint8_t m_bPlatformLookHeld = 0;  // within a step whose evaluations share one look
+    int m_iStacksInStep = -1;         // within a step: 1 when a sphere rests on another, else 0
 
     // Per moving body: its sphere index, -1 for the pitch.
     int m_iMovingSphere[MAX_MOVING] = {};
