@@ -711,9 +711,11 @@ void PhysicsManager::ResolveContactsAs(FrozenSkip skip)
         }
         slide -= n * Vec3Dot(slide, n);
 
-        // Sliding, else carried by the platform, else still, else rolling.
+        // Sliding, else carried by the platform, else still, else rolling. The sliding
+        // term takes the contact point's velocity along the floor from here: on a still
+        // pitch the same operations made the slide.
         if (Vec3Dot(slide, slide) >= SLIDE_SPEED_SQ)
-            ApplySlidingFriction(i, k);
+            ApplySlidingFriction(i, k, m_bPlatformStill[k] ? slide : u - n * Vec3Dot(u, n));
         else if (!ApplyStaticFriction(i, k) && Vec3Dot(s.m_vVel, s.m_vVel) > STILL_SPEED_SQ)
             ApplyRollingResistance(i, k);
     }
@@ -747,15 +749,22 @@ void PhysicsManager::ApplySpinFriction(int i, int k)
 
 void PhysicsManager::ApplySlidingFriction(int i, int k)
 {
+    const SphereBody& s = m_pSpheres[i];
+    const Vec3& n = m_Platforms[k].m_vFloorNormal;
+    Vec3 u;
+    s.GetPointVelocity(&u, n * -s.m_fRadius);
+    u -= n * Vec3Dot(u, n);
+    ApplySlidingFriction(i, k, u);
+}
+
+void PhysicsManager::ApplySlidingFriction(int i, int k, const Vec3& u)
+{
     SphereBody& s = m_pSpheres[i];
     Platform& p = m_Platforms[k];
     const Vec3& n = p.m_vFloorNormal;
     const float h = m_fDt;
 
     Vec3 R = n * -s.m_fRadius;
-    Vec3 u;
-    s.GetPointVelocity(&u, R);
-    u -= n * Vec3Dot(u, n);
 
     // Exact: on a still pitch the offset ep of the resting (finite) centre is finite, its
     // velocity there +0 and u - (+0) is u; the radial term below needs a spinning pitch.

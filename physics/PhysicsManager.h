@@ -101,6 +101,8 @@ private:
     bool IsStacked(int sphere) const;
     bool IsStillOrientation(int j, float h);
     void ResolveContacts(FrozenSkip skip, FloorLook look);
+    // The sliding term from the contact point's velocity along the floor.
+    void ApplySlidingFriction(int i, int k, const Vec3& u);
     template <FloorLook LOOK>
     void ResolveContactsAs(FrozenSkip skip);
     void AppendMoving(RigidBody* body, int sphere);

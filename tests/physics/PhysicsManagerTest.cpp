@@ -716,3 +716,37 @@ TEST_F(WorldTest, BodiesAtRestStepAsTheStagesWould)
         c.m_pCheck(*pitch, *lower, *upper);
     }
 }
+
+// On a pitch that moves or turns, the floor-contact pass hands the sliding term a point
+// velocity of its own making: the result must be what the term finds by itself.
+TEST_F(WorldTest, SlidingOnAMovingPitchMatchesTheSlidingTermAlone)
+{
+    const struct
+    {
+        const char* m_szName;
+        Vec3 m_vVel;
+        Vec3 m_vSpin;
+    } cases[] = {{"carried", {3.0f, 0.0f, 1.0f}, {}}, {"turning", {}, {0.0f, 0.5f, 0.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_World.Reset(50.0f, 50.0f);
+        Platform* pitch = m_World.AddPlatform(135, 90, 75);
+        pitch->m_vVel = c.m_vVel;
+        pitch->m_vSpin = c.m_vSpin;
+        SphereBody* b = Ball({10.0f, 2.005f, 5.0f}, {4.0f, 0.0f, -2.0f});
+        b->m_vSpin = {1.0f, 0.3f, 0.0f};
+        m_World.ComputeForces();
+        ASSERT_EQ(b->m_bResting, 1);
+        const Vec3 force = b->m_vForce;
+        const Vec3 torque = b->m_vTorque;
+
+        // The same pass by hand: the floor's reaction, then the sliding term alone.
+        b->m_vForce = {0.0f, -50.0f, 0.0f};
+        b->m_vTorque = {};
+        b->m_vForce -= pitch->m_vFloorNormal * Vec3Dot(pitch->m_vFloorNormal, b->m_vForce);
+        m_World.ApplySlidingFriction(0, 0);
+        EXPECT_TRUE(SameVec(b->m_vForce, force));
+        EXPECT_TRUE(SameVec(b->m_vTorque, torque));
+    }
+}
