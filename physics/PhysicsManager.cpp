@@ -32,6 +32,31 @@ Vec3 PlaneNormal(const Plane& p) { return {p.a, p.b, p.c}; }
 
 bool IsPlusZero(float v) { return std::bit_cast<uint32_t>(v) == 0u; }
 
+bool IsPlusZero(const Vec3& v) { return IsPlusZero(v.x) && IsPlusZero(v.y) && IsPlusZero(v.z); }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Adding +0 keeps every value's bits but -0's (and a NaN's payload may quieten).
+bool KeepsBitsPlusZero(const Vec3& v)
+{
+    return SameBits(v.x + 0.0f, v.x) && SameBits(v.y + 0.0f, v.y) && SameBits(v.z + 0.0f, v.z);
+}
+
+// The last stage's orientation update from spin w over the step h.
+Quat AdvanceOrientation(const Quat& q, const Vec3& w, float h)
+{
+    Quat dq = {0.5f * (w.x * q.w + w.y * q.z - w.z * q.y),
+               0.5f * (w.y * q.w + w.z * q.x - w.x * q.z),
+               0.5f * (w.z * q.w + w.x * q.y - w.y * q.x),
+               -0.5f * (w.x * q.x + w.y * q.y + w.z * q.z)};
+    return QuatNormalize({q.x + h * dq.x, q.y + h * dq.y, q.z + h * dq.z, q.w + h * dq.w});
+}
+
+bool SameBits(const Quat& a, const Quat& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
 // A pitch at rest at the origin with an upright floor (football's): its point velocity
 // is +0 at every finite point, and the sliding term's floor-plane offset of a finite
 // centre is finite, so taking that velocity away changes no bit.
@@ -84,11 +109,12 @@ void PhysicsManager::Reset(float maxSpeed, float gravity)
         f = {};
 }
 
-void PhysicsManager::AppendMoving(RigidBody* body)
+void PhysicsManager::AppendMoving(RigidBody* body, int sphere)
 {
     DRAVIK_ASSERT_MSG(m_iMovingCount < MAX_MOVING, "moving-body list is full");
     if (m_iMovingCount >= MAX_MOVING)
         return;
+    m_iMovingSphere[m_iMovingCount] = sphere;
     m_pMoving[m_iMovingCount++] = body;
 }
 
@@ -101,7 +127,7 @@ SphereBody* PhysicsManager::AddSphere()
     if (!bSpare)
     {
         ++m_iSphereCount;
-        AppendMoving(s);
+        AppendMoving(s, index);
     }
 
     s->Init(index);
@@ -207,7 +233,7 @@ Platform* PhysicsManager::AddPlatform(float sizeX, float sizeZ, float sizeY)
     int index = bSpare ? MAX_PLATFORMS : m_iPlatformCount++;
     // Only the first platform after a reset moves with the integrator.
     if (!bSpare && m_iPlatformCount == 1)
-        AppendMoving(p);
+        AppendMoving(p, -1);
 
     p->Init(index);
     p->m_bResting = 0;
@@ -280,18 +306,119 @@ void PhysicsManager::ShiftTrail(int slot, const Vec3& newest)
     m_vTrails[slot][0] = newest;
 }
 
+bool PhysicsManager::IsStillOrientation(int j, float h)
+{
+    StillOrientation& c = m_StillOrient[j];
+    const Quat& q = m_pMoving[j]->m_qOrient;
+    if (c.m_bValid && SameBits(c.m_qOrient, q) && SameBits(c.m_fDt, h))
+        return true;
+    // The caller has checked the spin is +0: the update it would run is this one.
+    if (!SameBits(AdvanceOrientation(q, m_pMoving[j]->m_vSpin, h), q))
+        return false;
+    c = {true, q, h};
+    return true;
+}
+
+bool PhysicsManager::StaysStill(int j, float h)
+{
+    const RigidBody& b = *m_pMoving[j];
+    const int sphere = m_iMovingSphere[j];
+    // No evaluation gives it a force: a frozen sphere's is cleared after each one, but
+    // the stacked-sphere exchange writes the spins of both spheres of a stack; the
+    // pitch gets one only from the spin drive, and +0 torque times a finite inverse
+    // inertia adds a zero to +0.
+    if (sphere >= 0)
+    {
+        if (!b.m_bFrozen || IsStacked(sphere))
+            return false;
+    }
+    else if (m_iSpinMode != 0 || !std::isfinite(b.m_fInvInertia))
+        return false;
+    // At rest: every stage increment is then +0 (h > 0), every blended velocity and
+    // spin +0, and each position moves by +0.
+    return IsPlusZero(b.m_vVel) && IsPlusZero(b.m_vSpin) && KeepsBitsPlusZero(b.m_vPos) &&
+           IsStillOrientation(j, h);
+}
+
+bool PhysicsManager::IsStacked(int sphere) const
+{
+    if (m_iStacksInStep == 0)
+        return false;
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        const int j = m_pSpheres[i].m_iRestingOn;
+        if (j >= 0 && j < m_iSphereCount && (i == sphere || j == sphere))
+            return true;
+    }
+    return false;
+}
+
 void PhysicsManager::Step()
 {
+    static_assert(RKN_SIXTH > 0.0f, "a blend of +0 increments stays +0");
     const float h = m_fDt;
-    const int n = m_iMovingCount;
+
+    // Only the collision pass sets who rests on whom: one look serves the whole step.
+    m_iStacksInStep = 0;
+    for (int i = 0; i < m_iSphereCount; ++i)
+    {
+        const int j = m_pSpheres[i].m_iRestingOn;
+        if (j >= 0 && j < m_iSphereCount)
+            m_iStacksInStep = 1;
+    }
+
+    // Bodies that this step leaves exactly as they are take only the step-start copies;
+    // the stage loops run over the rest.
+    int moving[MAX_MOVING];
+    int still[MAX_MOVING];
+    int n = 0;
+    int nStill = 0;
+    if (h > 0.0f && std::isfinite(h))
+    {
+        for (int j = 0; j < m_iMovingCount; ++j)
+        {
+            // Bodies in play fail at the first look: only frozen spheres and the pitch
+            // can be still.
+            const bool bMaybe = m_pMoving[j]->m_bFrozen != 0 || m_iMovingSphere[j] < 0;
+            if (bMaybe && StaysStill(j, h))
+                still[nStill++] = j;
+            else
+                moving[n++] = j;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < m_iMovingCount; ++j)
+            moving[n++] = j;
+    }
+
+    // Nothing in an evaluation moves a platform, and only the pitch moves in the stage
+    // loops: a pitch this step leaves still gives every evaluation the same look.
+    bool bPitchStill = false;
+    for (int a = 0; a < nStill; ++a)
+        bPitchStill = bPitchStill || m_iMovingSphere[still[a]] < 0;
+    if (bPitchStill)
+    {
+        LookAtPlatforms();
+        m_bPlatformLookHeld = 1;
+    }
 
     // Stage 1: slopes at the start of the step. Frozen spheres get no force, and the
     // resting and over-platform flags and the torque that their floor contact writes
     // are written again by stage 4; only a frozen sphere stacked on another needs its
     // contact here, as the stacked-sphere exchange reads its force.
     EvaluateForces(SKIP_UNSTACKED);
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < nStill; ++a)
     {
+        RigidBody* b = m_pMoving[still[a]];
+        b->m_vPrevStartPos = b->m_vStartPos;
+        b->m_vStartPos = b->m_vPos;
+        b->m_vStartVel = b->m_vVel;
+        b->m_vStartSpin = b->m_vSpin;
+    }
+    for (int a = 0; a < n; ++a)
+    {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         b->m_vPrevStartPos = b->m_vStartPos;
         b->m_vStartPos = b->m_vPos;
@@ -308,8 +435,9 @@ void PhysicsManager::Step()
     // In stages 2 and 3 no frozen sphere needs its contact: the stacked-sphere
     // exchange only lasts from stage 1, as the stage loops overwrite every spin.
     EvaluateForces(SKIP_ALL);
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[1][j] = b->m_vForce * h;
         m_vL[1][j] = b->m_vAngAccel * h;
@@ -317,10 +445,11 @@ void PhysicsManager::Step()
         b->m_vSpin = b->m_vStartSpin + m_vL[1][j] / 2.0f;
     }
 
-    // Stage 3: the end of the step.
-    EvaluateForces(SKIP_ALL);
-    for (int j = 0; j < n; ++j)
+    // Stage 3: the end of the step. Its evaluation sees stage 2's positions.
+    EvaluateForces(SKIP_ALL, FLOOR_AS_BEFORE);
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[2][j] = b->m_vForce * h;
         m_vL[2][j] = b->m_vAngAccel * h;
@@ -332,8 +461,9 @@ void PhysicsManager::Step()
     // Stage 4 and the weighted sums. m_vStartVel ends up holding the blend that moved
     // the position, which later readers of the step-start copies rely on.
     ComputeForces();
-    for (int j = 0; j < n; ++j)
+    for (int a = 0; a < n; ++a)
     {
+        const int j = moving[a];
         RigidBody* b = m_pMoving[j];
         m_vK[3][j] = b->m_vForce * h;
         m_vL[3][j] = b->m_vAngAccel * h;
@@ -342,15 +472,11 @@ void PhysicsManager::Step()
         b->m_vStartVel = v0 + (m_vK[0][j] + m_vK[1][j] + m_vK[2][j]) * RKN_SIXTH;
         b->m_vPos = b->m_vStartPos + b->m_vStartVel * h;
         b->m_vSpin = b->m_vStartSpin + (m_vL[0][j] + m_vL[1][j] * 2.0f + m_vL[2][j] * 2.0f + m_vL[3][j]) * RKN_SIXTH;
-
-        const Vec3& w = b->m_vSpin;
-        const Quat& q = b->m_qOrient;
-        Quat dq = {0.5f * (w.x * q.w + w.y * q.z - w.z * q.y),
-                   0.5f * (w.y * q.w + w.z * q.x - w.x * q.z),
-                   0.5f * (w.z * q.w + w.x * q.y - w.y * q.x),
-                   -0.5f * (w.x * q.x + w.y * q.y + w.z * q.z)};
-        b->m_qOrient = QuatNormalize({q.x + h * dq.x, q.y + h * dq.y, q.z + h * dq.z, q.w + h * dq.w});
+        b->m_qOrient = AdvanceOrientation(b->m_qOrient, b->m_vSpin, h);
     }
+
+    m_bPlatformLookHeld = 0;
+    m_iStacksInStep = -1;
 
     // Trails: the newest point is where the body stood before this step. Only the
     // four player slots exist, and only a ball in the world fills slot 4.
@@ -376,7 +502,7 @@ void PhysicsManager::Step()
     }
 }
 
-void PhysicsManager::EvaluateForces(FrozenSkip skip)
+void PhysicsManager::EvaluateForces(FrozenSkip skip, FloorLook look)
 {
     for (int j = 0; j < m_iMovingCount; ++j)
     {
@@ -389,8 +515,10 @@ void PhysicsManager::EvaluateForces(FrozenSkip skip)
     ApplyGravity();
     ApplySprings();
     ApplyAttraction();
-    ResolveContacts(skip);
-    CoupleStackedSpheres();
+    ResolveContacts(skip, look);
+    // Exact: with no sphere resting on another the exchange changes nothing.
+    if (m_iStacksInStep != 0)
+        CoupleStackedSpheres();
 
     // Added after the contact terms: this evaluation's floor reaction and friction do
     // not see the input.
@@ -398,15 +526,15 @@ void PhysicsManager::EvaluateForces(FrozenSkip skip)
         if (m_pSpheres[k].m_iKind == BODY_PLAYER)
             m_pSpheres[k].m_vForce += m_vInputForce[k];
 
+    // Every sphere is a moving body: a frozen one drops its force after its torque.
     for (int j = 0; j < m_iMovingCount; ++j)
-        m_pMoving[j]->m_vAngAccel += m_pMoving[j]->m_vTorque * m_pMoving[j]->m_fInvInertia;
-
-    for (int i = 0; i < m_iSphereCount; ++i)
     {
-        if (m_pSpheres[i].m_bFrozen)
+        RigidBody* b = m_pMoving[j];
+        b->m_vAngAccel += b->m_vTorque * b->m_fInvInertia;
+        if (m_iMovingSphere[j] >= 0 && b->m_bFrozen)
         {
-            m_pSpheres[i].m_vForce = {};
-            m_pSpheres[i].m_vAngAccel = {};
+            b->m_vForce = {};
+            b->m_vAngAccel = {};
         }
     }
 }
@@ -505,11 +633,26 @@ void PhysicsManager::ApplyAttraction()
     }
 }
 
-void PhysicsManager::ResolveContacts(FrozenSkip skip)
+void PhysicsManager::LookAtPlatforms()
 {
-    // Nothing below moves a platform, so one look per evaluation serves every sphere.
     for (int k = 0; k < m_iPlatformCount; ++k)
         m_bPlatformStill[k] = IsStillUpright(m_Platforms[k]) ? 1 : 0;
+}
+
+void PhysicsManager::ResolveContacts(FrozenSkip skip, FloorLook look)
+{
+    if (look == FLOOR_AS_BEFORE)
+        ResolveContactsAs<FLOOR_AS_BEFORE>(skip);
+    else
+        ResolveContactsAs<FLOOR_MEASURE>(skip);
+}
+
+template <PhysicsManager::FloorLook LOOK>
+void PhysicsManager::ResolveContactsAs(FrozenSkip skip)
+{
+    // Nothing below moves a platform, so one look per evaluation serves every sphere.
+    if (!m_bPlatformLookHeld)
+        LookAtPlatforms();
 
     for (int i = 0; i < m_iSphereCount; ++i)
     {
@@ -529,14 +672,17 @@ void PhysicsManager::ResolveContacts(FrozenSkip skip)
         Vec3 nF = PlaneNormal(floor);
 
         float height = PlaneDotCoord(floor, s.m_vPos);
+        // Exact: the pass before left out the same spheres and saw the same positions,
+        // platform and planes.
+        const bool bOver = LOOK == FLOOR_AS_BEFORE
+                               ? s.m_bOverPlatform[k] != 0
+                               : PlaneDotCoord(p.m_WorldPlanes[FACE_X_MIN], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_X_MAX], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MIN], s.m_vPos) >= 0.0f &&
+                                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MAX], s.m_vPos) >= 0.0f;
+        s.m_bOverPlatform[k] = bOver ? 1 : 0;
         float vn = Vec3Dot(nF, s.m_vVel);
         float an = Vec3Dot(nF, s.m_vForce);
-
-        bool bOver = PlaneDotCoord(p.m_WorldPlanes[FACE_X_MIN], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_X_MAX], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MIN], s.m_vPos) >= 0.0f &&
-                     PlaneDotCoord(p.m_WorldPlanes[FACE_Z_MAX], s.m_vPos) >= 0.0f;
-        s.m_bOverPlatform[k] = bOver ? 1 : 0;
 
         bool bResting = height > 0.0f && height < s.m_fRadius + REST_MARGIN && bOver &&
                         an < REST_NORMAL_LIMIT && vn < REST_NORMAL_LIMIT;
@@ -565,9 +711,11 @@ void PhysicsManager::ResolveContacts(FrozenSkip skip)
         }
         slide -= n * Vec3Dot(slide, n);
 
-        // Sliding, else carried by the platform, else still, else rolling.
+        // Sliding, else carried by the platform, else still, else rolling. The sliding
+        // term takes the contact point's velocity along the floor from here: on a still
+        // pitch the same operations made the slide.
         if (Vec3Dot(slide, slide) >= SLIDE_SPEED_SQ)
-            ApplySlidingFriction(i, k);
+            ApplySlidingFriction(i, k, m_bPlatformStill[k] ? slide : u - n * Vec3Dot(u, n));
         else if (!ApplyStaticFriction(i, k) && Vec3Dot(s.m_vVel, s.m_vVel) > STILL_SPEED_SQ)
             ApplyRollingResistance(i, k);
     }
@@ -601,15 +749,22 @@ void PhysicsManager::ApplySpinFriction(int i, int k)
 
 void PhysicsManager::ApplySlidingFriction(int i, int k)
 {
+    const SphereBody& s = m_pSpheres[i];
+    const Vec3& n = m_Platforms[k].m_vFloorNormal;
+    Vec3 u;
+    s.GetPointVelocity(&u, n * -s.m_fRadius);
+    u -= n * Vec3Dot(u, n);
+    ApplySlidingFriction(i, k, u);
+}
+
+void PhysicsManager::ApplySlidingFriction(int i, int k, const Vec3& u)
+{
     SphereBody& s = m_pSpheres[i];
     Platform& p = m_Platforms[k];
     const Vec3& n = p.m_vFloorNormal;
     const float h = m_fDt;
 
     Vec3 R = n * -s.m_fRadius;
-    Vec3 u;
-    s.GetPointVelocity(&u, R);
-    u -= n * Vec3Dot(u, n);
 
     // Exact: on a still pitch the offset ep of the resting (finite) centre is finite, its
     // velocity there +0 and u - (+0) is u; the radial term below needs a spinning pitch.

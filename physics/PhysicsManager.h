@@ -45,7 +45,7 @@ public:
     void ApplyGravity();
     void ApplySprings();
     void ApplyAttraction();
-    void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE); }
+    void ResolvePlatformContacts() { ResolveContacts(SKIP_NONE, FLOOR_MEASURE); }
     void ApplySpinFriction(int i, int k);
     // Part of the floor-contact pass: reads the pass's look at platform k.
     void ApplySlidingFriction(int i, int k);
@@ -88,14 +88,45 @@ private:
         SKIP_UNSTACKED,  // frozen spheres not stacked on another sphere
         SKIP_ALL,        // every frozen sphere
     };
-    void EvaluateForces(FrozenSkip skip);
-    void ResolveContacts(FrozenSkip skip);
-    void AppendMoving(RigidBody* body);
+    // Whether a floor-contact pass makes each sphere's over-platform test or takes that
+    // of the pass before, which saw the same positions.
+    enum FloorLook
+    {
+        FLOOR_MEASURE,
+        FLOOR_AS_BEFORE,
+    };
+    void EvaluateForces(FrozenSkip skip, FloorLook look = FLOOR_MEASURE);
+    // True when this step leaves moving body j exactly where it is (see Step).
+    bool StaysStill(int j, float h);
+    bool IsStacked(int sphere) const;
+    bool IsStillOrientation(int j, float h);
+    void ResolveContacts(FrozenSkip skip, FloorLook look);
+    // The sliding term from the contact point's velocity along the floor.
+    void ApplySlidingFriction(int i, int k, const Vec3& u);
+    template <FloorLook LOOK>
+    void ResolveContactsAs(FrozenSkip skip);
+    void AppendMoving(RigidBody* body, int sphere);
     void ShiftTrail(int slot, const Vec3& newest);
     bool PlatformExists(int k) const { return k >= 0 && k < m_iPlatformCount; }
 
     // Per platform, written by each floor-contact pass: at rest at the origin, upright.
+    void LookAtPlatforms();
     uint8_t m_bPlatformStill[MAX_PLATFORMS] = {};
+    uint8_t m_bPlatformLookHeld = 0;  // within a step whose evaluations share one look
+    int m_iStacksInStep = -1;         // within a step: 1 when a sphere rests on another, else 0
+
+    // Per moving body: its sphere index, -1 for the pitch.
+    int m_iMovingSphere[MAX_MOVING] = {};
+
+    // Per moving body: the orientation and step time last found to be a fixed point of
+    // the orientation update at zero spin, as bits.
+    struct StillOrientation
+    {
+        bool m_bValid = false;
+        Quat m_qOrient = {};
+        float m_fDt = 0.0f;
+    };
+    StillOrientation m_StillOrient[MAX_MOVING];
 
     // Stage increments h*a and h*alpha per moving body; reused by every step.
     Vec3 m_vK[4][MAX_MOVING] = {};

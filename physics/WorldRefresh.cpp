@@ -14,14 +14,27 @@ void WorldRefresh::RefreshPlatforms(PhysicsManager& world)
     for (int i = 0; i < world.m_iPlatformCount; ++i)
     {
         Platform& p = world.m_Platforms[i];
-        p.m_mScale = MatrixScaling(p.m_vSize.x, p.m_vSize.y, p.m_vSize.z);
-        p.m_mWorld = MatrixRotationQuaternion(p.m_qOrient);
-        p.m_mWorld.m[3][0] = p.m_vPos.x;
-        p.m_mWorld.m[3][1] = p.m_vPos.y;
-        p.m_mWorld.m[3][2] = p.m_vPos.z;
+        PoseCache& pose = m_PlatformPoses[i];
+        const PlatformPose now = {p.m_qOrient, p.m_vPos, p.m_vSize};
+        // Same bits in, same bits out; the world matrix then also matches the planes'.
+        const bool bSamePose = pose.m_bValid && std::memcmp(&pose.m_Pose, &now, sizeof now) == 0;
+        if (bSamePose)
+        {
+            p.m_mScale = pose.m_mScale;
+            p.m_mWorld = pose.m_mWorld;
+        }
+        else
+        {
+            p.m_mScale = MatrixScaling(p.m_vSize.x, p.m_vSize.y, p.m_vSize.z);
+            p.m_mWorld = MatrixRotationQuaternion(p.m_qOrient);
+            p.m_mWorld.m[3][0] = p.m_vPos.x;
+            p.m_mWorld.m[3][1] = p.m_vPos.y;
+            p.m_mWorld.m[3][2] = p.m_vPos.z;
+            pose = {true, now, p.m_mScale, p.m_mWorld};
+        }
         int faces = p.m_iFaceCount < 0 ? 0 : (p.m_iFaceCount < PLATFORM_FACES ? p.m_iFaceCount : PLATFORM_FACES);
         PlaneCache& cache = m_PlatformPlanes[i];
-        if (!cache.m_bValid || std::memcmp(&cache.m_mWorld, &p.m_mWorld, sizeof(Matrix4)) != 0 ||
+        if (!cache.m_bValid || !(bSamePose || std::memcmp(&cache.m_mWorld, &p.m_mWorld, sizeof(Matrix4)) == 0) ||
             std::memcmp(cache.m_Local, p.m_LocalPlanes, sizeof(Plane) * faces) != 0)
         {
             Matrix4 inverse;

@@ -28,5 +28,23 @@ private:
         Plane m_World[PLATFORM_FACES] = {};
     };
     PlaneCache m_PlatformPlanes[MAX_PLATFORMS];
+
+    // The platform's scale and world matrices follow from its size, orientation and
+    // position alone: a pose with the bits of the last refresh takes the matrices built
+    // then.
+    struct PlatformPose
+    {
+        Quat m_qOrient;
+        Vec3 m_vPos;
+        Vec3 m_vSize;
+    };
+    struct PoseCache
+    {
+        bool m_bValid = false;
+        PlatformPose m_Pose = {};
+        Matrix4 m_mScale = {};
+        Matrix4 m_mWorld = {};
+    };
+    PoseCache m_PlatformPoses[MAX_PLATFORMS];
     PlaneCache m_CylinderPlanes[MAX_CYLINDERS];
 };

@@ -1,5 +1,5 @@
-// Whole matches of several pairings pinned bit for bit: every field of every sphere at
-// every step, the debug board, the scores, the generator and the learning agent's table
+// Whole matches of several pairings pinned bit for bit: every field of every sphere and
+// the pitch's moving record at every step, the debug board, the scores, the generator and the learning agent's table
 // file. Any change that alters a single bit of a match changes a golden value here.
 #include "MatchTestSupport.h"
 
@@ -65,6 +65,16 @@ void HashSphere(WordHash& h, const SphereBody& s)
     h.Put(s.m_iGotBallCount), h.Put(s.m_bKicked), h.Put(s.m_iKickCount);
 }
 
+// The pitch's record as the integrator and the refresh leave it: it moves with the
+// spheres, so a shortcut for bodies at rest must leave these bits as they were.
+void HashPitch(WordHash& h, const Platform& p)
+{
+    h.Put(p.m_vPos), h.Put(p.m_qOrient), h.Put(p.m_vVel), h.Put(p.m_vSpin), h.Put(p.m_vForce);
+    h.Put(p.m_vAngAccel), h.Put(p.m_vTorque), h.Put(p.m_WorldPlanes), h.Put(p.m_vFloorNormal);
+    h.Put(p.m_vStartVel), h.Put(p.m_vStartPos), h.Put(p.m_vStartSpin), h.Put(p.m_vPrevStartPos);
+    h.Put(p.m_mWorld), h.Put(p.m_mScale), h.Put(p.m_bResting);
+}
+
 void HashBoard(WordHash& h)
 {
     for (int k = 0; k < DebugLines::LINE_COUNT; ++k)
@@ -103,10 +113,10 @@ constexpr bool FULL_TABLE = false;
 constexpr int SHORT_MATCHES = 2;
 
 const HashRow HASH_ROWS[] = {
-    {"FSM3 v Qn", {FSM3, Qn}, 1, 50, 0x1e70407790c634aaull, 0x42e3894d195ad163ull},
-    {"Qn v FSM3", {Qn, FSM3}, 101, 50, 0xdadf23f7659c9995ull, 0x50a15b4ef72a4672ull},
-    {"FSM3 v FSM3", {FSM3, FSM3}, 201, 50, 0xfe8a62e00827c8fcull, 0xe1a43703adcdc49aull},
-    {"script v FSM3", {SCRIPTED, FSM3}, 301, 50, 0x2a6be09311bc8f3dull, 0x658e3a80e15d9637ull},
+    {"FSM3 v Qn", {FSM3, Qn}, 1, 50, 0x24b504ceb3b982f2ull, 0xff480ad2cacba1cbull},
+    {"Qn v FSM3", {Qn, FSM3}, 101, 50, 0x83842810c8002205ull, 0x7a35a70ef1068c72ull},
+    {"FSM3 v FSM3", {FSM3, FSM3}, 201, 50, 0x7907f70e0bd9a154ull, 0x6ed3b81d21ae7c1aull},
+    {"script v FSM3", {SCRIPTED, FSM3}, 301, 50, 0x949be411f4ef293dull, 0x3a900c2f81f0a05full},
 };
 
 class StateHashTest : public MatchFixture
@@ -137,6 +147,8 @@ protected:
                 match.Advance(0.01f);
                 for (int i = 0; i < world->m_iSphereCount; ++i)
                     HashSphere(h, world->m_pSpheres[i]);
+                if (world->m_iPlatformCount > 0)
+                    HashPitch(h, world->m_Platforms[0]);
                 HashBoard(h);
                 h.Put(match.m_llStep);
             }

@@ -1,6 +1,7 @@
 // The world's records, Adds and capacities, and the integration step and force model.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <numbers>
 
@@ -638,5 +639,114 @@ TEST_F(WorldTest, SameSceneSameSeedReplaysBitForBit)
         EXPECT_TRUE(SameVec(a.m_vVel, b.m_vVel)) << i;
         EXPECT_TRUE(SameVec(a.m_vSpin, b.m_vSpin)) << i;
         EXPECT_EQ(a.m_fPhase, b.m_fPhase) << i;
+    }
+}
+
+// Bodies at rest that a step must still change, and one it must leave as it is: two
+// steps (the second sees the state the first left) treat them as any moving body.
+struct RestingBodyCase
+{
+    const char* m_szName;
+    void (*m_pSetUp)(PhysicsManager& world, Platform& pitch, SphereBody& lower, SphereBody& upper);
+    void (*m_pCheck)(const Platform& pitch, const SphereBody& lower, const SphereBody& upper);
+};
+
+uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
+
+const RestingBodyCase RESTING_BODY_CASES[] = {
+    {"frozen at -0 moves to +0",
+     [](PhysicsManager&, Platform&, SphereBody&, SphereBody& upper) { upper.m_vPos = {-0.0f, 40.0f, 30.0f}; },
+     [](const Platform&, const SphereBody&, const SphereBody& upper) {
+         EXPECT_EQ(Bits(upper.m_vPos.x), 0u);
+         EXPECT_EQ(Bits(upper.m_vPrevStartPos.x), Bits(-0.0f));
+     }},
+    {"frozen with a long orientation is normalised",
+     [](PhysicsManager&, Platform&, SphereBody&, SphereBody& upper) { upper.m_qOrient = {0.0f, 0.0f, 0.0f, 2.0f}; },
+     [](const Platform&, const SphereBody&, const SphereBody& upper) { EXPECT_EQ(upper.m_qOrient.w, 1.0f); }},
+    {"frozen on a spinning sphere takes spin",
+     [](PhysicsManager& world, Platform&, SphereBody& lower, SphereBody& upper) {
+         world.m_bGravity = 0;
+         lower.m_vPos = {0, 20, 0};
+         lower.m_vVel = {};
+         lower.m_vSpin = {0, 4, 0};
+         upper.m_vPos = {0, 24, 0};
+         upper.m_iRestingOn = 0;
+     },
+     [](const Platform&, const SphereBody& lower, const SphereBody& upper) {
+         EXPECT_EQ(lower.m_vSpin.y, 2.5f);
+         EXPECT_EQ(upper.m_vSpin.y, 1.5f);
+     }},
+    {"pitch at -0 moves to +0",
+     [](PhysicsManager&, Platform& pitch, SphereBody&, SphereBody&) { pitch.m_vPos = {0.0f, -0.0f, 0.0f}; },
+     [](const Platform& pitch, const SphereBody&, const SphereBody&) {
+         EXPECT_EQ(Bits(pitch.m_vPos.y), 0u);
+         EXPECT_EQ(Bits(pitch.m_vPrevStartPos.y), Bits(-0.0f));
+     }},
+    {"pitch spun up by its drive",
+     [](PhysicsManager& world, Platform&, SphereBody&, SphereBody&) { world.m_iSpinMode = 1; },
+     [](const Platform& pitch, const SphereBody&, const SphereBody&) {
+         EXPECT_GT(pitch.m_vSpin.y, 0.0f);
+         EXPECT_NE(pitch.m_qOrient.y, 0.0f);
+     }},
+    {"still bodies keep their bits and copy the step's start",
+     [](PhysicsManager&, Platform&, SphereBody&, SphereBody& upper) { upper.m_vStartPos = {1, 2, 3}; },
+     [](const Platform& pitch, const SphereBody&, const SphereBody& upper) {
+         EXPECT_TRUE(SameVec(upper.m_vPos, {0.0f, 40.0f, 30.0f}));
+         EXPECT_TRUE(SameVec(upper.m_vStartPos, upper.m_vPos));
+         EXPECT_TRUE(SameVec(upper.m_vPrevStartPos, upper.m_vPos));
+         EXPECT_EQ(std::memcmp(&upper.m_qOrient, &pitch.m_qOrient, sizeof(Quat)), 0);
+         EXPECT_EQ(Bits(pitch.m_vSpin.y), 0u);
+         EXPECT_EQ(Bits(pitch.m_vStartVel.x), 0u);
+     }},
+};
+
+TEST_F(WorldTest, BodiesAtRestStepAsTheStagesWould)
+{
+    for (const RestingBodyCase& c : RESTING_BODY_CASES)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_World.Reset(50.0f, 50.0f);
+        Platform* pitch = m_World.AddPlatform(135, 90, 75);
+        SphereBody* lower = Ball({10, 2, 0}, {5, 0, 0});
+        SphereBody* upper = Ball({0, 40, 30});
+        upper->m_bFrozen = 1;
+        c.m_pSetUp(m_World, *pitch, *lower, *upper);
+        m_World.Step();
+        m_World.Step();
+        c.m_pCheck(*pitch, *lower, *upper);
+    }
+}
+
+// On a pitch that moves or turns, the floor-contact pass hands the sliding term a point
+// velocity of its own making: the result must be what the term finds by itself.
+TEST_F(WorldTest, SlidingOnAMovingPitchMatchesTheSlidingTermAlone)
+{
+    const struct
+    {
+        const char* m_szName;
+        Vec3 m_vVel;
+        Vec3 m_vSpin;
+    } cases[] = {{"carried", {3.0f, 0.0f, 1.0f}, {}}, {"turning", {}, {0.0f, 0.5f, 0.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_World.Reset(50.0f, 50.0f);
+        Platform* pitch = m_World.AddPlatform(135, 90, 75);
+        pitch->m_vVel = c.m_vVel;
+        pitch->m_vSpin = c.m_vSpin;
+        SphereBody* b = Ball({10.0f, 2.005f, 5.0f}, {4.0f, 0.0f, -2.0f});
+        b->m_vSpin = {1.0f, 0.3f, 0.0f};
+        m_World.ComputeForces();
+        ASSERT_EQ(b->m_bResting, 1);
+        const Vec3 force = b->m_vForce;
+        const Vec3 torque = b->m_vTorque;
+
+        // The same pass by hand: the floor's reaction, then the sliding term alone.
+        b->m_vForce = {0.0f, -50.0f, 0.0f};
+        b->m_vTorque = {};
+        b->m_vForce -= pitch->m_vFloorNormal * Vec3Dot(pitch->m_vFloorNormal, b->m_vForce);
+        m_World.ApplySlidingFriction(0, 0);
+        EXPECT_TRUE(SameVec(b->m_vForce, force));
+        EXPECT_TRUE(SameVec(b->m_vTorque, torque));
     }
 }
