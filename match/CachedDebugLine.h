@@ -30,8 +30,15 @@ public:
         char* line = Line();
         // Exact: the same format with the same bits of the same values prints the same
         // text, and the text compare notices a line that someone else wrote over.
-        if (m_bWritten && std::memcmp(values, m_Values, VALUE_BYTES) == 0 && std::strcmp(line, m_szText) == 0)
+        if (m_bWritten && std::memcmp(values, m_Values, VALUE_BYTES) == 0)
+        {
+            // A line shared with another site (a full board, a line written by index)
+            // gets the remembered text back: the bytes snprintf would write, its end
+            // included, and no more.
+            if (std::strcmp(line, m_szText) != 0)
+                std::memcpy(line, m_szText, std::strlen(m_szText) + 1);
             return;
+        }
         std::snprintf(line, DebugLines::LINE_LENGTH, fmt, args...);
         std::memcpy(m_szText, line, DebugLines::LINE_LENGTH);
         std::memcpy(m_Values, values, VALUE_BYTES);
