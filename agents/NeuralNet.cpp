@@ -179,6 +179,46 @@ void NeuralNet::NormaliseInputs(std::vector<double>& inputs) const
         inputs[i] = (inputs[i] - m_vecInputMean[i]) / std::sqrt(m_vecInputVariance[i]);
 }
 
+namespace
+{
+// The weighted sum of one neuron: the products added to a sum that starts at 0.0, one at
+// a time in input order.
+double WeightedSum(const double* x, const double* w, int n)
+{
+    double a = 0.0;
+    for (int k = 0; k < n; ++k)
+        a += x[k] * w[k];
+    return a;
+}
+
+// The same sum for a count fixed at compile time, so the loop unrolls fully. Exact: the
+// same additions in the same order.
+template <int N>
+double WeightedSumOf(const double* x, const double* w)
+{
+    double a = 0.0;
+    for (int k = 0; k < N; ++k)
+        a += x[k] * w[k];
+    return a;
+}
+
+// The game's networks have 6, 8 or 10 inputs and 10 hidden neurons.
+double LayerSum(const double* x, const double* w, int n)
+{
+    switch (n)
+    {
+    case 6:
+        return WeightedSumOf<6>(x, w);
+    case 8:
+        return WeightedSumOf<8>(x, w);
+    case 10:
+        return WeightedSumOf<10>(x, w);
+    default:
+        return WeightedSum(x, w, n);
+    }
+}
+}  // namespace
+
 void NeuralNet::FeedForward(std::vector<double>& inputs, bool normalise)
 {
     DRAVIK_ASSERT((int)inputs.size() == m_iNumInputs);
@@ -190,25 +230,25 @@ void NeuralNet::FeedForward(std::vector<double>& inputs, bool normalise)
     const int layerCount = (int)m_vecNetLayers.size();
     for (int l = 0; l < layerCount; ++l)
     {
-        const std::vector<double>* in = l == 0 ? &inputs : &m_vecLayerOutputs[l - 1];
-        std::vector<double>& out = m_vecLayerOutputs[l];
+        const std::vector<double>& in = l == 0 ? inputs : m_vecLayerOutputs[l - 1];
+        const double* x = in.data();
+        const int inCount = (int)in.size();
+        double* out = m_vecLayerOutputs[l].data();
         const bool hidden = l < m_iNumHiddenLayers;
         const NetLayer& layer = m_vecNetLayers[l];
         for (int j = 0; j < layer.m_iNeuronCount; ++j)
         {
             const Neuron& neuron = layer.m_vecNeuronList[j];
             const int NumInputs = neuron.m_iWeightCount;
-            DRAVIK_ASSERT((int)in->size() == NumInputs - 1);
-            if ((int)in->size() != NumInputs - 1)
+            DRAVIK_ASSERT(inCount == NumInputs - 1);
+            if (inCount != NumInputs - 1)
             {
                 out[j] = 0.0;
                 continue;
             }
             const double* w = neuron.m_vecWeights.data();
             const int n = NumInputs - 1;
-            double a = 0.0;
-            for (int k = 0; k < n; ++k)
-                a += (*in)[k] * w[k];
+            double a = LayerSum(x, w, n);
             // The bias is a threshold: subtracted, not added.
             a -= w[n];
             if (hidden)
