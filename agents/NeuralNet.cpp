@@ -270,9 +270,3 @@ void NeuralNet::FeedForward(std::vector<double>& inputs, bool normalise)
         }
     }
 }
-
-const std::vector<double>& NeuralNet::GetOutputs() const
-{
-    static const std::vector<double> s_Empty;
-    return m_vecLayerOutputs.empty() ? s_Empty : m_vecLayerOutputs.back();
-}

@@ -139,11 +139,6 @@ int BallGame::PlayerCount() const
     return n > MAX_SIDES ? MAX_SIDES : n;
 }
 
-bool BallGame::IsValidSphere(int sphere) const
-{
-    return sphere >= 0 && sphere < m_pPhysics->m_iSphereCount;
-}
-
 // ---- The driver ----
 
 void BallGame::Advance(float frameSeconds)

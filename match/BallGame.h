@@ -96,7 +96,7 @@ protected:
     // One 0.01 s step in the fixed order.
     void RunStep();
     void ClearInputForces();
-    bool IsValidSphere(int sphere) const;
+    bool IsValidSphere(int sphere) const { return sphere >= 0 && sphere < m_pPhysics->m_iSphereCount; }
     // The pitch (platform 0) contains the spot with a margin of the radius.
     bool IsInsideArena(float x, float z, float radius) const;
     // A free spot for the sphere within this many retries, or the last spot tried.
