@@ -31,18 +31,17 @@ public:
         ((std::memcpy(values + offset, &args, sizeof args), offset += sizeof args), ...);
         char* line = Line();
         // Exact: the same format with the same bits of the same values prints the same
-        // text, and the text compare notices a line that someone else wrote over.
+        // text. The remembered text goes back as snprintf would write it (its end
+        // included, and no more), which also mends a line shared with another site (a
+        // full board, a line written by index) that someone else wrote over.
         if (m_bWritten && std::memcmp(values, m_Values, BYTES) == 0)
         {
-            // A line shared with another site (a full board, a line written by index)
-            // gets the remembered text back: the bytes snprintf would write, its end
-            // included, and no more.
-            if (std::strcmp(line, m_szText) != 0)
-                std::memcpy(line, m_szText, std::strlen(m_szText) + 1);
+            std::memcpy(line, m_szText, m_uTextBytes);
             return;
         }
         std::snprintf(line, DebugLines::LINE_LENGTH, fmt, args...);
         std::memcpy(m_szText, line, DebugLines::LINE_LENGTH);
+        m_uTextBytes = std::strlen(m_szText) + 1;
         std::memcpy(m_Values, values, BYTES);
         m_bWritten = true;
     }
@@ -62,6 +61,7 @@ private:
     int m_iNumber;
     char* m_pLine = nullptr;
     bool m_bWritten = false;
+    size_t m_uTextBytes = 0;  // of m_szText, its end included
     unsigned char m_Values[VALUE_BYTES] = {};
     char m_szText[DebugLines::LINE_LENGTH] = {};
 };
