@@ -351,6 +351,20 @@ TEST(QTableText, WritesValuesWithFifteenDecimalsFlagsAndTheCount)
                                 "0.000000000000000 0.000000000000000 0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 42\n");
 }
 
+// Zeros of both signs and values that round to zero: only +0 itself is written without
+// printf, and the others keep their sign as printf writes it.
+TEST(QTableText, ZerosOfEitherSignAreWrittenAsPrintfWritesThem)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("0 0 0 0 0 0: 0 0 0 0 0 0 0 0 0 0 (1 1 1 1 1 1 1 1 1 1 ) 1");
+    const double values[10] = {0.0, -0.0, -1e-20, 1e-20, -4e-16, 6e-16, 0.0, -0.0, 1.0, -1.0};
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[0][j].m_dValue = values[j];
+    EXPECT_EQ(table.ToString(), "0 0 0 0 0 0: 0.000000000000000 -0.000000000000000 -0.000000000000000 "
+                                "0.000000000000000 -0.000000000000000 0.000000000000001 0.000000000000000 "
+                                "-0.000000000000000 1.000000000000000 -1.000000000000000 (1 1 1 1 1 1 1 1 1 1 ) 1\n");
+}
+
 // A loaded count at the int maximum: further updates leave it there (under the
 // sanitizer build an overflow would stop the program), and it is written as it was read.
 TEST(QTableText, AVisitCountAtTheMaximumStaysThereThroughUpdates)
