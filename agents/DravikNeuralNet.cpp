@@ -167,15 +167,6 @@ bool DravikNeuralNet::BuildInput(int kind, Observation* obs, bool mirrored, std:
     return true;
 }
 
-double DravikNeuralNet::GetOutput(int i, bool mirrored) const
-{
-    const std::vector<double>& outputs = m_pNet->GetOutputs();
-    if (i < 0 || i >= (int)outputs.size())
-        return 0.0;
-    const double value = outputs[i];
-    return (mirrored && i == 0) ? -value : value;
-}
-
 // The learning data's global objects, all in this one file so that they are built in a
 // fixed order before main whatever the link order: the six weight texts, then the seven
 // controllers (each parse echoes one "Read Metadata: " line and draws from the

@@ -29,7 +29,14 @@ public:
     static bool BuildInput(int kind, Observation* obs, bool mirrored, std::vector<double>& input);
     // Output i of the last evaluation; output 0 negated when mirrored. 0 for an output
     // the network does not have.
-    double GetOutput(int i, bool mirrored) const;
+    double GetOutput(int i, bool mirrored) const
+    {
+        const std::vector<double>& outputs = m_pNet->GetOutputs();
+        if (i < 0 || i >= (int)outputs.size())
+            return 0.0;
+        const double value = outputs[i];
+        return (mirrored && i == 0) ? -value : value;
+    }
 
     int m_iKind;
     std::vector<double> input;

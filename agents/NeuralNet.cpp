@@ -179,6 +179,84 @@ void NeuralNet::NormaliseInputs(std::vector<double>& inputs) const
         inputs[i] = (inputs[i] - m_vecInputMean[i]) / std::sqrt(m_vecInputVariance[i]);
 }
 
+namespace
+{
+// The weighted sum of one neuron: the products added to a sum that starts at 0.0, one at
+// a time in input order.
+double WeightedSum(const double* x, const double* w, int n)
+{
+    double a = 0.0;
+    for (int k = 0; k < n; ++k)
+        a += x[k] * w[k];
+    return a;
+}
+
+// The same sum for a count fixed at compile time, so the loop unrolls fully. Exact: the
+// same additions in the same order.
+template <int N>
+double WeightedSumOf(const double* x, const double* w)
+{
+    double a = 0.0;
+    for (int k = 0; k < N; ++k)
+        a += x[k] * w[k];
+    return a;
+}
+
+// One layer's neurons: the weighted sum less the bias weight, which is a threshold:
+// subtracted, not added. N is the input count when fixed at compile time, else 0.
+// False, at the first neuron whose weights do not fit the inputs.
+template <int N>
+bool SumLayer(const NetLayer& layer, const double* x, int inCount, double* out)
+{
+    for (int j = 0; j < layer.m_iNeuronCount; ++j)
+    {
+        const Neuron& neuron = layer.m_vecNeuronList[j];
+        if (neuron.m_iWeightCount - 1 != inCount)
+            return false;
+        const double* w = neuron.m_vecWeights.data();
+        const double a = N > 0 ? WeightedSumOf<N>(x, w) : WeightedSum(x, w, inCount);
+        out[j] = a - w[inCount];
+    }
+    return true;
+}
+
+// The game's networks have 6, 8 or 10 inputs and 10 hidden neurons.
+bool SumLayerOf(const NetLayer& layer, const double* x, int inCount, double* out)
+{
+    switch (inCount)
+    {
+    case 6:
+        return SumLayer<6>(layer, x, inCount, out);
+    case 8:
+        return SumLayer<8>(layer, x, inCount, out);
+    case 10:
+        return SumLayer<10>(layer, x, inCount, out);
+    default:
+        return SumLayer<0>(layer, x, inCount, out);
+    }
+}
+
+// The hidden activation over a whole layer once its sums are done: each value goes
+// through the same call as before, only the choice of it is made once per layer.
+void Activate(ActivationKind activation, double* out, int count)
+{
+    switch (activation)
+    {
+    case SIGMOID:
+        for (int j = 0; j < count; ++j)
+            out[j] = 1.0 / (1.0 + std::exp(-out[j]));
+        break;
+    case LINEAR:
+        break;
+    case TANH:
+    default:
+        for (int j = 0; j < count; ++j)
+            out[j] = std::tanh(out[j]);
+        break;
+    }
+}
+}  // namespace
+
 void NeuralNet::FeedForward(std::vector<double>& inputs, bool normalise)
 {
     DRAVIK_ASSERT((int)inputs.size() == m_iNumInputs);
@@ -190,49 +268,30 @@ void NeuralNet::FeedForward(std::vector<double>& inputs, bool normalise)
     const int layerCount = (int)m_vecNetLayers.size();
     for (int l = 0; l < layerCount; ++l)
     {
-        const std::vector<double>* in = l == 0 ? &inputs : &m_vecLayerOutputs[l - 1];
-        std::vector<double>& out = m_vecLayerOutputs[l];
-        const bool hidden = l < m_iNumHiddenLayers;
+        const std::vector<double>& in = l == 0 ? inputs : m_vecLayerOutputs[l - 1];
         const NetLayer& layer = m_vecNetLayers[l];
+        double* out = m_vecLayerOutputs[l].data();
+        const int inCount = (int)in.size();
+        const bool hidden = l < m_iNumHiddenLayers;
+        if (SumLayerOf(layer, in.data(), inCount, out))
+        {
+            if (hidden)
+                Activate(m_eActivation, out, layer.m_iNeuronCount);
+            continue;
+        }
+        // A neuron whose weights do not fit the inputs gives 0, not activated; the layer
+        // is summed again neuron by neuron (the sums are the same).
+        DRAVIK_ASSERT_MSG(false, "a neuron's weight count does not fit its layer's inputs");
         for (int j = 0; j < layer.m_iNeuronCount; ++j)
         {
+            out[j] = 0.0;
             const Neuron& neuron = layer.m_vecNeuronList[j];
-            const int NumInputs = neuron.m_iWeightCount;
-            DRAVIK_ASSERT((int)in->size() == NumInputs - 1);
-            if ((int)in->size() != NumInputs - 1)
-            {
-                out[j] = 0.0;
+            if (neuron.m_iWeightCount - 1 != inCount)
                 continue;
-            }
             const double* w = neuron.m_vecWeights.data();
-            const int n = NumInputs - 1;
-            double a = 0.0;
-            for (int k = 0; k < n; ++k)
-                a += (*in)[k] * w[k];
-            // The bias is a threshold: subtracted, not added.
-            a -= w[n];
+            out[j] = WeightedSum(in.data(), w, inCount) - w[inCount];
             if (hidden)
-            {
-                switch (m_eActivation)
-                {
-                case SIGMOID:
-                    a = 1.0 / (1.0 + std::exp(-a));
-                    break;
-                case LINEAR:
-                    break;
-                case TANH:
-                default:
-                    a = std::tanh(a);
-                    break;
-                }
-            }
-            out[j] = a;
+                Activate(m_eActivation, out + j, 1);
         }
     }
-}
-
-const std::vector<double>& NeuralNet::GetOutputs() const
-{
-    static const std::vector<double> s_Empty;
-    return m_vecLayerOutputs.empty() ? s_Empty : m_vecLayerOutputs.back();
 }

@@ -57,7 +57,7 @@ public:
     void NormaliseInputs(std::vector<double>& inputs) const;
 
     // The last layer's buffer (empty for a network whose text was refused).
-    const std::vector<double>& GetOutputs() const;
+    const std::vector<double>& GetOutputs() const { return m_vecLayerOutputs.empty() ? s_vecNoOutputs : m_vecLayerOutputs.back(); }
 
     int m_iNumInputs;
     int m_iNumOutputs;
@@ -70,6 +70,8 @@ public:
     std::vector<double> m_vecInputVariance;
 
 private:
+    static inline const std::vector<double> s_vecNoOutputs;
+
     bool HeaderIsValid() const;
     void ReadMetadata(std::istream& in);
     // Leaves no hidden layer, no output and no input: every later pass is refused.

@@ -257,6 +257,13 @@ std::string QTable::ToString() const
                             text += buffer;
                             for (const QEntry& e : m_vecEntries[slot])
                             {
+                                // Exact: %11.15f prints +0 as this text, and most values of
+                                // a table are the +0 of actions never taken.
+                                if (e.m_dValue == 0.0 && !std::signbit(e.m_dValue))
+                                {
+                                    text += "0.000000000000000 ";
+                                    continue;
+                                }
                                 std::snprintf(buffer, sizeof buffer, "%11.15f ", e.m_dValue);
                                 text += buffer;
                             }

@@ -127,23 +127,6 @@ BallGame::BallGame(PhysicsManager* pPhysics)
 
 BallGame::~BallGame() = default;
 
-int BallGame::PlayerCount() const
-{
-    DRAVIK_ASSERT(g_pMatchSettings != nullptr);
-    if (g_pMatchSettings == nullptr)
-        return 0;
-    int n = g_pMatchSettings->m_iPlayerCount;
-    DRAVIK_ASSERT_MSG(n >= 0 && n <= MAX_SIDES, "player count exceeds the four sides of the match's arrays");
-    if (n < 0)
-        return 0;
-    return n > MAX_SIDES ? MAX_SIDES : n;
-}
-
-bool BallGame::IsValidSphere(int sphere) const
-{
-    return sphere >= 0 && sphere < m_pPhysics->m_iSphereCount;
-}
-
 // ---- The driver ----
 
 void BallGame::Advance(float frameSeconds)

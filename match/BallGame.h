@@ -12,6 +12,7 @@
 #include "physics/Collision.h"
 #include "physics/PhysicsManager.h"
 #include "physics/WorldRefresh.h"
+#include "platform/crt/Assert.h"
 
 // lo + r (hi - lo) / 32767 in single precision, r one draw of the generator.
 float RandomFloat(float lo, float hi);
@@ -69,7 +70,17 @@ public:
     void RefreshPlatforms();
 
     // The number of sides that play, asserted to fit the four-side arrays.
-    int PlayerCount() const;
+    int PlayerCount() const
+    {
+        DRAVIK_ASSERT(g_pMatchSettings != nullptr);
+        if (g_pMatchSettings == nullptr)
+            return 0;
+        int n = g_pMatchSettings->m_iPlayerCount;
+        DRAVIK_ASSERT_MSG(n >= 0 && n <= MAX_SIDES, "player count exceeds the four sides of the match's arrays");
+        if (n < 0)
+            return 0;
+        return n > MAX_SIDES ? MAX_SIDES : n;
+    }
 
     static constexpr int SIDES = MAX_SIDES;
 
@@ -96,7 +107,7 @@ protected:
     // One 0.01 s step in the fixed order.
     void RunStep();
     void ClearInputForces();
-    bool IsValidSphere(int sphere) const;
+    bool IsValidSphere(int sphere) const { return sphere >= 0 && sphere < m_pPhysics->m_iSphereCount; }
     // The pitch (platform 0) contains the spot with a margin of the radius.
     bool IsInsideArena(float x, float z, float radius) const;
     // A free spot for the sphere within this many retries, or the last spot tried.

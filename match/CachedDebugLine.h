@@ -23,18 +23,26 @@ public:
     {
         static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>) && ...),
                       "numbers and constant texts only");
-        static_assert((sizeof(Args) + ... + 0) <= VALUE_BYTES, "too many values for one line");
-        unsigned char values[VALUE_BYTES] = {};
+        constexpr size_t BYTES = (sizeof(Args) + ... + 0);
+        static_assert(BYTES <= VALUE_BYTES, "too many values for one line");
+        // Only the values' own bytes are compared and kept: one format, one count.
+        unsigned char values[BYTES > 0 ? BYTES : 1] = {};
         size_t offset = 0;
         ((std::memcpy(values + offset, &args, sizeof args), offset += sizeof args), ...);
         char* line = Line();
         // Exact: the same format with the same bits of the same values prints the same
-        // text, and the text compare notices a line that someone else wrote over.
-        if (m_bWritten && std::memcmp(values, m_Values, VALUE_BYTES) == 0 && std::strcmp(line, m_szText) == 0)
+        // text. The remembered text goes back as snprintf would write it (its end
+        // included, and no more), which also mends a line shared with another site (a
+        // full board, a line written by index) that someone else wrote over.
+        if (m_bWritten && std::memcmp(values, m_Values, BYTES) == 0)
+        {
+            std::memcpy(line, m_szText, m_uTextBytes);
             return;
+        }
         std::snprintf(line, DebugLines::LINE_LENGTH, fmt, args...);
         std::memcpy(m_szText, line, DebugLines::LINE_LENGTH);
-        std::memcpy(m_Values, values, VALUE_BYTES);
+        m_uTextBytes = std::strlen(m_szText) + 1;
+        std::memcpy(m_Values, values, BYTES);
         m_bWritten = true;
     }
     void Empty() { Line()[0] = '\0'; }
@@ -53,6 +61,7 @@ private:
     int m_iNumber;
     char* m_pLine = nullptr;
     bool m_bWritten = false;
+    size_t m_uTextBytes = 0;  // of m_szText, its end included
     unsigned char m_Values[VALUE_BYTES] = {};
     char m_szText[DebugLines::LINE_LENGTH] = {};
 };

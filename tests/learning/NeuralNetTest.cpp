@@ -1,5 +1,6 @@
 // The weight-text reader, the forward pass and the polar-method generator.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -283,4 +284,84 @@ TEST(RandomGaussian, PolarMethodReturnsVThenTheCachedU)
     EXPECT_EQ(CrtGetRandState(), afterDraws);
     EXPECT_DOUBLE_EQ(RandomGaussian(), u * m);
     EXPECT_EQ(CrtGetRandState(), afterDraws) << "the cached value needs no draw";
+}
+
+namespace
+{
+// The forward pass written out plainly: every sum from 0.0 in input order, the bias
+// subtracted, tanh on the hidden layer.
+std::vector<double> PlainForward(const NeuralNet& net, std::vector<double> x)
+{
+    for (size_t l = 0; l < net.m_vecNetLayers.size(); ++l)
+    {
+        std::vector<double> y;
+        for (const Neuron& neuron : net.m_vecNetLayers[l].m_vecNeuronList)
+        {
+            double a = 0.0;
+            for (size_t k = 0; k < x.size(); ++k)
+                a += x[k] * neuron.m_vecWeights[k];
+            a -= neuron.m_vecWeights[x.size()];
+            y.push_back(l + 1 < net.m_vecNetLayers.size() ? std::tanh(a) : a);
+        }
+        x = y;
+    }
+    return x;
+}
+
+// Weights of many magnitudes and both signs, so a sum taken in another order or with
+// fused multiply-adds would round differently.
+std::string MixedText(int inputs, int hidden, int outputs)
+{
+    std::vector<std::vector<double>> neurons;
+    unsigned int r = 12345u;
+    auto next = [&r]() {
+        r = r * 1103515245u + 12345u;
+        const double unit = (double)((r >> 8) & 0xffff) / 65536.0 - 0.5;
+        return unit * std::pow(10.0, (double)((r >> 4) % 7) - 3.0);
+    };
+    for (int j = 0; j < hidden + outputs; ++j)
+    {
+        neurons.emplace_back();
+        for (int k = 0; k <= (j < hidden ? inputs : hidden); ++k)
+            neurons.back().push_back(next());
+    }
+    return WeightText(inputs, 1, hidden, outputs, neurons, std::vector<std::pair<double, double>>(inputs, {0.0, 1.0}));
+}
+}  // namespace
+
+// The game's shapes take unrolled sums, others the plain loop: all give the plain
+// pass's bits.
+TEST(NeuralNetFeedForward, EveryShapeGivesThePlainPassBitForBit)
+{
+    for (int inputs : {3, 6, 8, 10, 11})
+    {
+        QuietNet net(MixedText(inputs, 10, 2));
+        std::vector<double> in;
+        for (int k = 0; k < inputs; ++k)
+            in.push_back(k % 3 == 2 ? -0.0 : (k + 1) * (k % 2 == 0 ? 0.37 : -1.91));
+        std::vector<double> copy = in;
+        net->FeedForward(copy, false);
+        const std::vector<double> expected = PlainForward(*net.m_pNet, in);
+        ASSERT_EQ(net->GetOutputs().size(), expected.size());
+        for (size_t j = 0; j < expected.size(); ++j)
+            EXPECT_EQ(std::memcmp(&net->GetOutputs()[j], &expected[j], sizeof(double)), 0)
+                << inputs << " inputs, output " << j;
+    }
+}
+
+// A neuron left with the wrong weight count answers 0, not activated (a sigmoid would
+// make it 0.5), and its neighbours keep their own values.
+TEST(NeuralNetFeedForward, NeuronThatDoesNotFitItsInputsGivesUnactivatedZero)
+{
+    QuietNet net(WeightText(1, 1, 2, 1, {{1.0, 0.0}, {2.0, 0.0}, {1.0, 1.0, 0.0}}, {{0.0, 1.0}}), SIGMOID);
+    Neuron& broken = net->m_vecNetLayers[0].m_vecNeuronList[1];
+    broken.m_iWeightCount = 3;
+    broken.m_vecWeights.push_back(0.0);
+    IgnoringAsserts ignore;
+    std::vector<double> in{0.5};
+    net->FeedForward(in, false);
+    EXPECT_FALSE(IgnoringAsserts::Texts().empty());
+    EXPECT_DOUBLE_EQ(net->m_vecLayerOutputs[0][0], 1.0 / (1.0 + std::exp(-0.5)));
+    EXPECT_EQ(net->m_vecLayerOutputs[0][1], 0.0);
+    EXPECT_DOUBLE_EQ(net->GetOutputs()[0], 1.0 / (1.0 + std::exp(-0.5)));
 }

@@ -1,7 +1,9 @@
 // The Q-table: softmax choice, the SARSA(lambda) and one-step updates, the state
 // bounds, and the text format with the built-in initial table.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -188,6 +190,74 @@ TEST(QLambdaTable, TracesAccumulateAndAreNeverReset)
     EXPECT_EQ(table.m_iEncountered, 1) << "a state is encountered once";
 }
 
+namespace
+{
+struct SweepCase
+{
+    const char* m_szName;
+    int m_iReward;
+    double m_dNextValue;  // of the next state's action, which sets the sign of delta
+};
+
+class QLambdaSweep : public testing::TestWithParam<SweepCase>
+{
+};
+
+// The update written out plainly over a copy of the entries.
+void PlainUpdate(std::vector<std::vector<QEntry>>& e, const std::vector<unsigned char>& visited, int slot, int a,
+                 int slot2, int a2, int reward)
+{
+    const double alpha = 0.05, gamma = 0.95, lambda = 0.7;
+    const double delta = gamma * e[slot2][a2].m_dValue + reward - e[slot][a].m_dValue;
+    e[slot][a].m_dTrace = e[slot][a].m_dTrace + 1.0;
+    for (size_t k = 0; k < e.size(); ++k)
+    {
+        if (!visited[k] && (int)k != slot)
+            continue;
+        for (QEntry& x : e[k])
+        {
+            x.m_dValue = x.m_dValue + (x.m_dTrace * alpha) * delta;
+            x.m_dTrace = lambda * gamma * x.m_dTrace;
+        }
+    }
+}
+}  // namespace
+
+// States whose traces were never raised hold zeros of both signs and other values: after
+// an update of each sign of delta, and of an infinite one, every entry of the table has
+// the bits of the plain formula (a +0 term turns -0 into +0, a -0 term leaves it).
+TEST_P(QLambdaSweep, EveryEntryHasTheBitsOfThePlainFormula)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("0 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 4\n"
+                         "0 0 0 1 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 2\n");
+    const QState still(0, 0, 0, 1, 0, 0), s(1, 0, 0, 0, 0, 0), s2(2, 0, 0, 0, 0, 0), other(0, 0, 0, 0, 0, 0);
+    const double mixed[10] = {-0.0, 0.0, 1.5, -2.25, -0.0, 1e-300, -1e300, 0.0, -0.0, 7.0};
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[still.Index()][j].m_dValue = mixed[j];
+    table.Update(other, 2, s, 1, 3);  // one state with a trace beside the untraced one
+    table.m_vecEntries[s2.Index()][6].m_dValue = GetParam().m_dNextValue;
+
+    std::vector<std::vector<QEntry>> expected = table.m_vecEntries;
+    PlainUpdate(expected, table.m_vecVisited, s.Index(), 5, s2.Index(), 6, GetParam().m_iReward);
+    table.Update(s, 5, s2, 6, GetParam().m_iReward);
+
+    for (int k = 0; k < QState::STATE_COUNT; ++k)
+        for (int j = 0; j < 10; ++j)
+        {
+            const QEntry& got = table.m_vecEntries[k][j];
+            const QEntry& want = expected[k][j];
+            ASSERT_EQ(std::memcmp(&got.m_dValue, &want.m_dValue, sizeof(double)), 0) << "state " << k << " action " << j;
+            ASSERT_EQ(std::memcmp(&got.m_dTrace, &want.m_dTrace, sizeof(double)), 0) << "state " << k << " action " << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Deltas, QLambdaSweep,
+                         testing::Values(SweepCase{"Positive", 5, 0.0}, SweepCase{"Negative", -5, 0.0},
+                                         SweepCase{"Zero", 0, 0.0},
+                                         SweepCase{"Infinite", 0, std::numeric_limits<double>::infinity()}),
+                         [](const auto& info) { return std::string(info.param.m_szName); });
+
 TEST(QTable, OneStepUpdateTakesTheNextMaximumFromZero)
 {
     QTable table(0.05, 0.95, 0.7, 10);
@@ -279,6 +349,20 @@ TEST(QTableText, WritesValuesWithFifteenDecimalsFlagsAndTheCount)
     EXPECT_EQ(table.ToString(), "7 1 0 2 0 0: -7.250000000000000 11.500000000000000 0.000000000000000 "
                                 "0.000000000000000 0.000000000000000 0.000000000000000 0.000000000000000 "
                                 "0.000000000000000 0.000000000000000 0.000000000000000 (1 1 1 0 0 0 0 0 0 0 ) 42\n");
+}
+
+// Zeros of both signs and values that round to zero: only +0 itself is written without
+// printf, and the others keep their sign as printf writes it.
+TEST(QTableText, ZerosOfEitherSignAreWrittenAsPrintfWritesThem)
+{
+    QLambdaTable table = AgentTable();
+    table.ReadFromString("0 0 0 0 0 0: 0 0 0 0 0 0 0 0 0 0 (1 1 1 1 1 1 1 1 1 1 ) 1");
+    const double values[10] = {0.0, -0.0, -1e-20, 1e-20, -4e-16, 6e-16, 0.0, -0.0, 1.0, -1.0};
+    for (int j = 0; j < 10; ++j)
+        table.m_vecEntries[0][j].m_dValue = values[j];
+    EXPECT_EQ(table.ToString(), "0 0 0 0 0 0: 0.000000000000000 -0.000000000000000 -0.000000000000000 "
+                                "0.000000000000000 -0.000000000000000 0.000000000000001 0.000000000000000 "
+                                "-0.000000000000000 1.000000000000000 -1.000000000000000 (1 1 1 1 1 1 1 1 1 1 ) 1\n");
 }
 
 // A loaded count at the int maximum: further updates leave it there (under the
