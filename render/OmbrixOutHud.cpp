@@ -89,10 +89,11 @@ void OmbrixOut::DrawHud()
     items[0].m_pText = m_szFps;
     items[0].m_fX = static_cast<float>(width - GLYPH_W * (TextLength(m_szFps) + 1));
 
-    int64_t seconds = m_pMatch->m_llStep / 100;
-    int minutes = static_cast<int>(seconds / 60);
-    int secondsLeft = static_cast<int>(seconds - 60 * static_cast<int64_t>(minutes));
-    std::snprintf(items[1].m_szBuffer, sizeof items[1].m_szBuffer, "%.1d:%.2d", minutes, secondsLeft);
+    // In 64 bits throughout: minutes past 2^31 must not wrap to a negative clock.
+    const long long seconds = static_cast<long long>(m_pMatch->m_llStep / 100);
+    const long long minutes = seconds / 60;
+    const long long secondsLeft = seconds - 60 * minutes;
+    std::snprintf(items[1].m_szBuffer, sizeof items[1].m_szBuffer, "%.1lld:%.2lld", minutes, secondsLeft);
     items[1].m_fX = static_cast<float>((width - GLYPH_W * TextLength(items[1].m_szBuffer)) / 2);
 
     items[2].m_pText = "Score ";

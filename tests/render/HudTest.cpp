@@ -2,6 +2,7 @@
 // texture rectangle, colour), its one draw, the clock and the frame-rate text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +168,9 @@ TEST_F(HudTest, ClockShowsWholeSecondsOfMatchTimeCentred)
         {0, "0:00"}, {99, "0:00"}, {100, "0:01"}, {6000, "1:00"}, {30000, "5:00"},
         // Far past any match: the minutes must still be read as the 64-bit count says.
         {60LL * 100 * 50000000, "50000000:00"},
+        // Past 2^31 minutes, where a count cut to int turns negative.
+        {20000000000000LL, "3333333333:20"},
+        {INT64_MAX, "1537228672809129:18"},
     };
     for (const Case& c : cases)
     {
