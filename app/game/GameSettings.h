@@ -26,7 +26,7 @@ struct GameSettings
 };
 
 // Reads the port and the address into settings; a key that cannot be opened leaves the
-// record as it was. Silent: a settings failure never stops the game.
+// record as it was. A settings failure never stops the game; the store says what failed.
 void LoadSettings(SettingsStore* store, GameSettings* settings);
 // Writes the eight values in their fixed order; every other value of the key stays.
 void SaveSettings(SettingsStore* store, const GameSettings& settings);

@@ -60,8 +60,8 @@ constexpr const char* END_TEXT_FINISH =
 constexpr const char* ASSERT_SOURCE = "OmbrixWrapper";
 constexpr int ASSERT_LINE = 921;
 
-// Host of at most SURVEY_HOST_MAX characters, ":", five digits and the terminator.
-constexpr uint32_t SURVEY_HOST_BUFFER = SURVEY_HOST_MAX + 8;
+// How much of a refused SurveyHost value its message repeats.
+constexpr std::size_t SURVEY_HOST_SHOWN = 64;
 
 float GetAppTime()
 {
@@ -371,14 +371,22 @@ void OmbrixWrapper::LoadSettings()
     SettingsStore* store = m_Services.m_pSettingsStore;
     if (store == nullptr || !store->Open())
         return;
-    char host[SURVEY_HOST_BUFFER] = {};
-    if (GfxSucceeded(RegReadString(store, "SurveyHost", host, sizeof host, "")) && host[0] != '\0')
+    // The stored size first: a buffer of a fixed size would drop a longer value unsaid.
+    uint32_t size = 0;
+    store->Query("SurveyHost", nullptr, nullptr, &size);
+    std::string host(size + 1, '\0');
+    if (GfxSucceeded(RegReadString(store, "SurveyHost", host.data(), size + 1, "")) && host[0] != '\0')
     {
-        if (IsValidSurveyHost(host))
+        host.resize(std::strlen(host.c_str()));
+        if (IsValidSurveyHost(host.c_str()))
             m_sSurveyHost = host;
-        else
-            std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", host,
+        else if (host.size() <= SURVEY_HOST_SHOWN)
+            std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", host.c_str(),
                          m_sSurveyHost.c_str());
+        else
+            std::fprintf(stderr,
+                         "Dravik: the SurveyHost setting \"%.*s...\" (%zu characters) is not a host name; using %s\n",
+                         static_cast<int>(SURVEY_HOST_SHOWN), host.c_str(), host.size(), m_sSurveyHost.c_str());
     }
     store->Close();
 }

@@ -15,11 +15,10 @@ bool IsValidSurveyHost(const char* host)
     if (!host)
         return false;
     const std::size_t length = std::strlen(host);
-    if (length == 0 || length > SURVEY_HOST_MAX)
-        return false;
     const char* colon = std::strchr(host, ':');
     const std::size_t nameLength = colon ? static_cast<std::size_t>(colon - host) : length;
-    if (nameLength == 0 || host[0] == '-' || host[0] == '.')
+    // The limit is the name's: the port comes on top.
+    if (nameLength == 0 || nameLength > SURVEY_HOST_MAX || host[0] == '-' || host[0] == '.')
         return false;
     for (std::size_t i = 0; i < nameLength; ++i)
     {

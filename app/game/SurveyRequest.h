@@ -5,16 +5,18 @@
 
 // The request buffer holds this many characters with the terminator.
 constexpr std::size_t SURVEY_REQUEST_SIZE = 300;
-// The fixed parts and five values take at most 83 characters, so a host of this length
-// always fits.
+// The longest host name; an optional ":port" of up to five digits comes on top.
 constexpr std::size_t SURVEY_HOST_MAX = 200;
+// "http://", "/survey.php?" and the five keys take 38 characters, each of the five values
+// at most 11 ("-2147483648"): the longest host with its port always fits.
+static_assert(38 + SURVEY_HOST_MAX + 6 + 5 * 11 + 1 <= SURVEY_REQUEST_SIZE);
 
 // 1 when the learning opponent plays the first study match: the smaller of 1 and
 // 2r / 32767 in integers, so exactly when r is at least 16384.
 int LearnerFirstFromDraw(int r);
 
-// A host name (letters, digits, '-', '.') of at most SURVEY_HOST_MAX characters with an
-// optional ":port" of one to five digits. Anything else could change what the request
+// A host name (letters, digits, '-', '.') of at most SURVEY_HOST_MAX characters, with an
+// optional ":port" of one to five digits beyond them. Anything else could change what the request
 // addresses, so it is refused.
 bool IsValidSurveyHost(const char* host);
 

@@ -16,6 +16,8 @@ constexpr const char* HEADER = "Dravik settings 1";
 constexpr const char* END_LINE = "end";
 // Far above anything the game writes; a bigger file is not ours.
 constexpr size_t MAX_FILE_BYTES = 1u << 20;
+// Kept damaged copies: settings.damaged, then settings.damaged.1 and on.
+constexpr int MAX_KEPT_COPIES = 10000;
 
 std::string HomeFolder()
 {
@@ -32,7 +34,8 @@ std::string HomeFolder()
     return std::string();
 }
 
-bool MakeFolders(const std::string& path)
+// 0 when path is a folder at the end, else the errno of the step that failed.
+int MakeFolders(const std::string& path)
 {
     std::string partial;
     size_t start = 0;
@@ -46,26 +49,54 @@ bool MakeFolders(const std::string& path)
         partial = path.substr(0, slash);
         if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
         {
-            return false;
+            return errno;
         }
         start = slash + 1;
     }
     struct stat info{};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(path.c_str(), &info) != 0)
+    {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
-bool ReadWhole(const std::string& path, std::string* pText, bool* pMissing)
+enum ReadResult
 {
-    *pMissing = false;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    READ_WHOLE,
+    READ_MISSING,
+    READ_FAILED,
+};
+
+ReadResult ReadWhole(const std::string& path, std::string* pText, std::string* pReason)
+{
+    // Without O_NONBLOCK a FIFO in the file's place would hold the game before its window.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
-        *pMissing = errno == ENOENT;
-        return false;
+        if (errno == ENOENT)
+        {
+            return READ_MISSING;
+        }
+        *pReason = std::strerror(errno);
+        return READ_FAILED;
+    }
+    struct stat info{};
+    if (fstat(fd, &info) != 0)
+    {
+        *pReason = std::strerror(errno);
+        close(fd);
+        return READ_FAILED;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        *pReason = "not a regular file";
+        close(fd);
+        return READ_FAILED;
     }
     std::string text;
     char chunk[4096];
-    bool ok = true;
+    ReadResult result = READ_WHOLE;
     for (;;)
     {
         ssize_t got = read(fd, chunk, sizeof(chunk));
@@ -73,9 +104,16 @@ bool ReadWhole(const std::string& path, std::string* pText, bool* pMissing)
         {
             continue;
         }
-        if (got < 0 || text.size() + static_cast<size_t>(got) > MAX_FILE_BYTES)
+        if (got < 0)
         {
-            ok = false;
+            *pReason = std::strerror(errno);
+            result = READ_FAILED;
+            break;
+        }
+        if (text.size() + static_cast<size_t>(got) > MAX_FILE_BYTES)
+        {
+            *pReason = "larger than 1 MiB";
+            result = READ_FAILED;
             break;
         }
         if (got == 0)
@@ -86,7 +124,42 @@ bool ReadWhole(const std::string& path, std::string* pText, bool* pMissing)
     }
     close(fd);
     *pText = std::move(text);
-    return ok;
+    return result;
+}
+
+// Renames without ever replacing what is at to: 0, or the errno (EEXIST when to is taken).
+int MoveWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    {
+        return errno;
+    }
+    // A file system without the flag: a hard link refuses a taken name just as well.
+    if (link(from.c_str(), to.c_str()) == 0)
+    {
+        unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK)
+    {
+        return errno;
+    }
+    // No hard links here, or a folder: look, then move. Only a name taken between the
+    // two steps by another program could be lost.
+    struct stat info{};
+    if (lstat(to.c_str(), &info) == 0)
+    {
+        return EEXIST;
+    }
+    if (errno != ENOENT)
+    {
+        return errno;
+    }
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int HexDigit(char c)
@@ -175,6 +248,49 @@ bool ParseDword(const std::string& field, std::string* pBytes)
     *pBytes = std::string(reinterpret_cast<const char*>(&dword), sizeof(dword));
     return true;
 }
+
+// One value line; null when it reads, else what is wrong with it.
+const char* ParseValueLine(const std::string& line, SettingValue* pValue)
+{
+    size_t firstSpace = line.find(' ');
+    size_t secondSpace = firstSpace == std::string::npos ? std::string::npos : line.find(' ', firstSpace + 1);
+    if (secondSpace == std::string::npos)
+    {
+        return "not a type, a name and a value";
+    }
+    std::string kind = line.substr(0, firstSpace);
+    pValue->m_sName = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    std::string field = line.substr(secondSpace + 1);
+    if (!MemorySettingsStore::IsValidName(pValue->m_sName))
+    {
+        return "not a valid value name";
+    }
+    if (kind == "dword")
+    {
+        pValue->m_Type = SETTING_DWORD;
+        return ParseDword(field, &pValue->m_sBytes) ? nullptr : "not a number from 0 to 4294967295";
+    }
+    if (kind == "string")
+    {
+        pValue->m_Type = SETTING_STRING;
+        return ParseString(field, &pValue->m_sBytes) ? nullptr : "not a valid quoted string";
+    }
+    return "the type is neither dword nor string";
+}
+
+bool ParseFailure(std::string* pError, std::string text)
+{
+    if (pError != nullptr)
+    {
+        *pError = std::move(text);
+    }
+    return false;
+}
+
+std::string LineFault(int line, const char* what)
+{
+    return "line " + std::to_string(line) + ": " + what;
+}
 }
 
 std::string FileSettingsStore::DefaultFolder()
@@ -241,72 +357,61 @@ std::string FileSettingsStore::Format(const std::vector<SettingValue>& values)
     return text;
 }
 
-bool FileSettingsStore::Parse(const std::string& text, std::vector<SettingValue>* pValues)
+bool FileSettingsStore::Parse(const std::string& text, std::vector<SettingValue>* pValues, std::string* pError)
 {
     std::vector<SettingValue> values;
     size_t pos = 0;
-    bool sawHeader = false;
-    for (;;)
+    int lineNumber = 0;
+    bool sawEnd = false;
+    while (pos < text.size())
     {
+        // The last line may lack its newline: a hand edit, not a cut, since "end" must follow.
         size_t newline = text.find('\n', pos);
-        if (newline == std::string::npos)
+        size_t stop = newline == std::string::npos ? text.size() : newline;
+        std::string line = text.substr(pos, stop - pos);
+        pos = stop + 1;
+        ++lineNumber;
+        // An editor's CRLF and trailing blanks are no damage.
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         {
-            return false; // every line ends, the last one too: anything else was cut short
+            line.pop_back();
         }
-        std::string line = text.substr(pos, newline - pos);
-        pos = newline + 1;
-        if (!sawHeader)
+        if (lineNumber == 1)
         {
             if (line != HEADER)
             {
-                return false;
+                return ParseFailure(pError, LineFault(lineNumber, "not \"Dravik settings 1\""));
             }
-            sawHeader = true;
             continue;
+        }
+        if (line.empty())
+        {
+            continue;
+        }
+        if (sawEnd)
+        {
+            return ParseFailure(pError, LineFault(lineNumber, "text after \"end\""));
         }
         if (line == END_LINE)
         {
-            if (pos != text.size())
-            {
-                return false;
-            }
-            break;
+            sawEnd = true;
+            continue;
         }
-        size_t firstSpace = line.find(' ');
-        size_t secondSpace = firstSpace == std::string::npos ? std::string::npos : line.find(' ', firstSpace + 1);
-        if (secondSpace == std::string::npos)
-        {
-            return false;
-        }
-        std::string kind = line.substr(0, firstSpace);
         SettingValue value;
-        value.m_sName = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-        std::string field = line.substr(secondSpace + 1);
-        if (!IsValidName(value.m_sName))
+        if (const char* what = ParseValueLine(line, &value))
         {
-            return false;
-        }
-        if (kind == "dword")
-        {
-            value.m_Type = SETTING_DWORD;
-            if (!ParseDword(field, &value.m_sBytes))
-            {
-                return false;
-            }
-        }
-        else if (kind == "string")
-        {
-            value.m_Type = SETTING_STRING;
-            if (!ParseString(field, &value.m_sBytes))
-            {
-                return false;
-            }
-        }
-        else
-        {
-            return false;
+            return ParseFailure(pError, LineFault(lineNumber, what));
         }
         values.push_back(std::move(value));
+    }
+    if (lineNumber == 0)
+    {
+        return ParseFailure(pError, "the file is empty");
+    }
+    if (!sawEnd)
+    {
+        // Every file the game writes ends in "end": without it the file was cut short.
+        return ParseFailure(pError, "the file ends after line " + std::to_string(lineNumber) + " without \"end\"");
     }
     *pValues = std::move(values);
     return true;
@@ -317,28 +422,36 @@ bool FileSettingsStore::Open()
     m_values.clear();
     m_bOpen = false;
     m_bDamaged = false;
-    if (m_folder.empty() || !MakeFolders(m_folder))
+    if (m_folder.empty())
     {
+        ReportNotSaved("the settings are neither read nor saved: neither XDG_CONFIG_HOME nor a home folder is known");
+        return false;
+    }
+    if (int error = MakeFolders(m_folder))
+    {
+        ReportNotSaved("the settings are neither read nor saved: the folder " + m_folder + " cannot be made (" +
+                       std::strerror(error) + ")");
         return false;
     }
     std::string text;
-    bool missing = false;
-    if (ReadWhole(m_filePath, &text, &missing))
+    std::string reason;
+    ReadResult result = ReadWhole(m_filePath, &text, &reason);
+    if (result == READ_WHOLE && !Parse(text, &m_values, &reason))
     {
-        if (!Parse(text, &m_values))
-        {
-            m_values.clear();
-            m_bDamaged = true;
-        }
+        m_values.clear();
+        result = READ_FAILED;
     }
-    else if (!missing)
+    m_bDamaged = result == READ_FAILED;
+    if (!m_bDamaged)
     {
-        m_bDamaged = true;
+        m_sReadFailure.clear();
     }
-    if (m_bDamaged)
+    else if (reason != m_sReadFailure)
     {
-        std::fprintf(stderr, "Dravik: the settings file %s cannot be read; defaults are used, and the file is kept as %s.damaged\n",
-                     m_filePath.c_str(), m_filePath.c_str());
+        // Said once however often the game reopens the same damaged file.
+        std::fprintf(stderr, "Dravik: the settings file %s cannot be read (%s); defaults are used\n",
+                     m_filePath.c_str(), reason.c_str());
+        m_sReadFailure = reason;
     }
     m_bOpen = true;
     return true;
@@ -355,45 +468,99 @@ bool FileSettingsStore::Set(const char* name, SettingType type, const void* pDat
     return MemorySettingsStore::Set(name, type, pData, size) && Write();
 }
 
+void FileSettingsStore::ReportNotSaved(const std::string& text)
+{
+    // Every Set rewrites the file: the game's save would say the same thing eight times.
+    if (!m_bNotSavedReported)
+    {
+        std::fprintf(stderr, "Dravik: %s\n", text.c_str());
+        m_bNotSavedReported = true;
+    }
+}
+
+bool FileSettingsStore::KeepDamaged()
+{
+    // A damaged file may be all that is left of a hand edit: no earlier copy is replaced.
+    std::string kept;
+    int error = 0;
+    for (int copy = 0; copy < MAX_KEPT_COPIES; ++copy)
+    {
+        kept = m_filePath + ".damaged" + (copy == 0 ? std::string() : "." + std::to_string(copy));
+        error = MoveWithoutReplacing(m_filePath, kept);
+        if (error != EEXIST)
+        {
+            break;
+        }
+    }
+    if (error == 0)
+    {
+        std::fprintf(stderr, "Dravik: the damaged settings file is kept as %s\n", kept.c_str());
+    }
+    else if (error != ENOENT) // gone meanwhile: nothing to keep
+    {
+        ReportNotSaved("the settings are not saved: the damaged file " + m_filePath + " cannot be kept as " + kept +
+                       " (" + std::strerror(error) + ")");
+        return false;
+    }
+    m_bDamaged = false;
+    return true;
+}
+
 bool FileSettingsStore::Write()
 {
-    if (m_bDamaged)
+    if (m_bDamaged && !KeepDamaged())
     {
-        std::string kept = m_filePath + ".damaged";
-        if (rename(m_filePath.c_str(), kept.c_str()) != 0 && errno != ENOENT)
-        {
-            return false;
-        }
-        m_bDamaged = false;
+        return false;
     }
     std::string text = Format(m_values);
+    // mkostemp creates its name exclusively, so nothing at that name is ever opened.
     std::string temporary = m_filePath + ".XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
     {
+        ReportNotSaved("the settings are not saved: no file can be made in " + m_folder + " (" +
+                       std::strerror(errno) + ")");
         return false;
     }
-    bool ok = true;
+    int error = 0;
     size_t written = 0;
-    while (ok && written < text.size())
+    while (error == 0 && written < text.size())
     {
         ssize_t put = write(fd, text.data() + written, text.size() - written);
         if (put < 0 && errno == EINTR)
         {
             continue;
         }
-        ok = put > 0;
-        if (ok)
+        if (put <= 0)
         {
-            written += static_cast<size_t>(put);
+            error = put < 0 ? errno : EIO;
+            break;
         }
+        written += static_cast<size_t>(put);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), m_filePath.c_str()) == 0;
-    if (!ok)
+    if (error == 0 && fsync(fd) != 0)
+    {
+        error = errno;
+    }
+    if (close(fd) != 0 && error == 0)
+    {
+        error = errno;
+    }
+    if (error != 0)
     {
         unlink(temporary.c_str());
+        ReportNotSaved("the settings are not saved: " + temporary + " cannot be written (" + std::strerror(error) +
+                       ")");
+        return false;
     }
-    return ok;
+    // A rename replaces whatever is at the name, a FIFO too, without opening it.
+    if (rename(temporary.c_str(), m_filePath.c_str()) != 0)
+    {
+        error = errno;
+        unlink(temporary.c_str());
+        ReportNotSaved("the settings are not saved: " + m_filePath + " cannot be replaced (" + std::strerror(error) +
+                       ")");
+        return false;
+    }
+    return true;
 }

@@ -1,7 +1,9 @@
 // Settings kept in a file of the user's config folder, by default
 // $XDG_CONFIG_HOME/Ostrevan/Dravik/settings (or ~/.config/...). Every change rewrites the
 // file through a temporary one and a rename, so a crash never leaves half a file. A
-// damaged file reads as no values, and is set aside rather than overwritten.
+// damaged file (or anything but a regular file) reads as no values, and before the next
+// write is kept under the first free name of settings.damaged, settings.damaged.1, ...
+// A file that cannot be read or a settings save that fails is said on standard error.
 #pragma once
 
 #include "platform/settings/MemorySettingsStore.h"
@@ -22,15 +24,24 @@ public:
     bool Set(const char* name, SettingType type, const void* pData, uint32_t size) override;
 
     const std::string& FilePath() const { return m_filePath; }
-    // The text of the file for a set of values, and back; Parse fails on any damage.
+    // The text of the file for a set of values, and back. Parse takes what a hand edit
+    // leaves (blank lines, CRLF, trailing blanks, no final newline) and fails on any other
+    // damage, with *pError naming the line and the fault.
     static std::string Format(const std::vector<SettingValue>& values);
-    static bool Parse(const std::string& text, std::vector<SettingValue>* pValues);
+    static bool Parse(const std::string& text, std::vector<SettingValue>* pValues, std::string* pError = nullptr);
 
 private:
     bool Write();
+    // Moves the damaged file to the first free kept name; false when it cannot.
+    bool KeepDamaged();
+    // Says once per store why the settings are not saved.
+    void ReportNotSaved(const std::string& what);
 
     std::string m_folder;
     std::string m_filePath;
     // The file on disk could not be read; it is moved aside before the first write.
     bool m_bDamaged = false;
+    bool m_bNotSavedReported = false;
+    // The last read failure said, so reopening the same damaged file says it once.
+    std::string m_sReadFailure;
 };

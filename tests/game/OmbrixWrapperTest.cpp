@@ -488,6 +488,46 @@ TEST_F(OmbrixWrapperTest, AnInvalidSurveyHostSettingFallsBackToTheDefault)
     EXPECT_EQ(m_pApp->SurveyHost(), DefaultSurveyHost());
 }
 
+TEST_F(OmbrixWrapperTest, TheSurveyHostLimitIsTheNamesAndEveryLongerValueIsRefusedAloud)
+{
+    const std::string name200(200, 'a');
+    const std::string refused = std::string("; using ") + DefaultSurveyHost() + "\n";
+    const auto shortened = [&](size_t length) {
+        return "Dravik: the SurveyHost setting \"" + std::string(64, 'a') + "...\" (" + std::to_string(length) +
+               " characters) is not a host name" + refused;
+    };
+    const struct
+    {
+        std::string value;
+        bool terminated;
+        std::string host;
+        std::string message;
+    } cases[] = {
+        {name200 + ":8080", true, name200 + ":8080", ""},
+        {name200 + ":65535", false, name200 + ":65535", ""},
+        {name200, true, name200, ""},
+        {name200 + "a", true, DefaultSurveyHost(), shortened(201)},
+        {name200 + "a:8080", true, DefaultSurveyHost(), shortened(206)},
+        {std::string(209, 'a'), true, DefaultSurveyHost(), shortened(209)},
+        {std::string(5000, 'a'), true, DefaultSurveyHost(), shortened(5000)},
+        {std::string(5000, 'a'), false, DefaultSurveyHost(), shortened(5000)},
+        {"a b", true, DefaultSurveyHost(), "Dravik: the SurveyHost setting \"a b\" is not a host name" + refused},
+    };
+    for (const auto& c : cases)
+    {
+        m_Store.Open();
+        m_Store.Set("SurveyHost", SETTING_STRING, c.value.c_str(),
+                    static_cast<uint32_t>(c.value.size() + (c.terminated ? 1 : 0)));
+        m_Store.Close();
+        GameServices services;
+        services.m_pSettingsStore = &m_Store;
+        testing::internal::CaptureStderr();
+        OmbrixWrapper app(services);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.value.size();
+        EXPECT_EQ(app.SurveyHost(), c.host) << c.value.size();
+    }
+}
+
 TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
 {
     StudyWithDraw(16384);

@@ -49,7 +49,10 @@ TEST(SurveyRequestTest, HostsThatCouldChangeTheAddressAreRefused)
         {"study-server.example.org:8080", true},
         {"10.0.0.7:80", true},
         {longest, true},
+        {longest + ":8080", true}, // the port comes on top of the name's limit
+        {longest + ":65535", true},
         {longest + "a", false},
+        {longest + "a:8080", false},
         {"", false},
         {"evil.test/other", false},
         {"evil.test?x=1", false},
@@ -69,11 +72,14 @@ TEST(SurveyRequestTest, HostsThatCouldChangeTheAddressAreRefused)
 
 TEST(SurveyRequestTest, TheLongestHostWithTheWidestScoresStillFits)
 {
-    const std::string host(SURVEY_HOST_MAX, 'h');
+    const std::string host = std::string(SURVEY_HOST_MAX, 'h') + ":65535";
     const int worst[2] = {-2147483647 - 1, -2147483647 - 1};
     char buffer[SURVEY_REQUEST_SIZE];
     ASSERT_TRUE(FormatSurveyRequest(buffer, sizeof buffer, host.c_str(), worst, worst, 1));
+    EXPECT_EQ(std::string(buffer).substr(0, 7 + host.size() + 12), "http://" + host + "/survey.php?");
     EXPECT_LT(std::string(buffer).size(), SURVEY_REQUEST_SIZE);
+    // The order flag at its widest too.
+    ASSERT_TRUE(FormatSurveyRequest(buffer, sizeof buffer, host.c_str(), worst, worst, -2147483647 - 1));
 
     char refused[SURVEY_REQUEST_SIZE] = "old";
     EXPECT_FALSE(FormatSurveyRequest(refused, sizeof refused, "bad host", worst, worst, 0));

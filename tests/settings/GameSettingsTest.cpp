@@ -150,7 +150,23 @@ TEST_F(GameSettingsTest, SaveKeepsEveryOtherValue)
     EXPECT_EQ(store.Values().size(), 10u);
 }
 
-TEST_F(GameSettingsTest, UnusableFolderIsSilentAndKeepsTheRecord)
+TEST_F(GameSettingsTest, AHandEditedFileKeepsItsValuesThroughASave)
+{
+    WriteSettingsFile("Dravik settings 1\r\ndword ServerPort 4000\r\n\r\n"
+                      "string SurveyHost \"survey.example.org:8080\\x00\"  \r\nend");
+    testing::internal::CaptureStderr();
+    GameSettings settings = Load();
+    Save(settings);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(settings.m_wServerPort, 4000);
+    std::vector<SettingValue> stored = Stored();
+    ASSERT_EQ(stored.size(), 9u);
+    EXPECT_EQ(stored[1].m_sName, "SurveyHost");
+    EXPECT_EQ(stored[1].m_sBytes, std::string("survey.example.org:8080") + '\0');
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "settings.damaged"));
+}
+
+TEST_F(GameSettingsTest, UnusableFolderIsSaidOnceAndKeepsTheRecord)
 {
     std::filesystem::path blocker = m_root / "file";
     std::ofstream(blocker) << "x";
@@ -163,7 +179,10 @@ TEST_F(GameSettingsTest, UnusableFolderIsSilentAndKeepsTheRecord)
     FileSettingsStore store;
     LoadSettings(&store, &loaded);
     SaveSettings(&store, loaded);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Dravik: the settings are neither read nor saved: the folder " + blocker.string() +
+                  "/Ostrevan/Dravik cannot be made (Not a directory)\n")
+        << "said once for the load and the save of eight values";
     EXPECT_EQ(loaded.m_wServerPort, 1234);
     EXPECT_STREQ(loaded.m_szServerIP, "10.0.0.9");
 }

@@ -4,7 +4,13 @@
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/settings/SettingsValues.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -16,6 +22,46 @@ class SettingsStoreTest : public TempConfigHome
 std::string Bytes(const char* text, size_t size)
 {
     return std::string(text, size);
+}
+
+// What the game writes for three values, a hand-added survey host among them.
+const char* const GOOD_FILE = "Dravik settings 1\n"
+                              "dword ServerPort 4000\n"
+                              "string ServerIP \"10.1.2.3\\x00\"\n"
+                              "string SurveyHost \"survey.example.org:8080\\x00\"\n"
+                              "end\n";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+bool IsFifo(const std::filesystem::path& path)
+{
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// Runs step on its own thread; false when it is still blocked after a long wait, after
+// opening the FIFO for writing so that a reader stuck in open() comes free.
+bool FinishesWithoutBlocking(const std::function<void()>& step, const std::filesystem::path& fifo)
+{
+    std::future<void> done = std::async(std::launch::async, step);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+    {
+        return true;
+    }
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+    {
+        close(writer);
+    }
+    done.wait();
+    return false;
 }
 }
 
@@ -131,8 +177,9 @@ TEST_F(SettingsStoreTest, DamagedFileReadsAsNoValuesAndIsSetAside)
         "Dravik settings 1\nend\ntrailing\n",
         std::string("Dravik settings 1\nstring Server\0IP \"x\"\nend\n", 43),
     };
-    // Every cut of a good file, as a crash of another writer might leave it.
-    for (size_t cut = 0; cut < good.size(); ++cut)
+    // Every cut of a good file, as a crash of another writer might leave it; only the last
+    // one, which loses no more than the final newline, is whole.
+    for (size_t cut = 0; cut + 1 < good.size(); ++cut)
     {
         damaged.push_back(good.substr(0, cut));
     }
@@ -149,7 +196,9 @@ TEST_F(SettingsStoreTest, DamagedFileReadsAsNoValuesAndIsSetAside)
         EXPECT_EQ(RegReadDword(&store, "ServerPort", &port, 9317), E_FAIL) << testing::PrintToString(bytes);
         EXPECT_EQ(port, 9317u);
 
+        testing::internal::CaptureStderr();
         RegWriteDword(&store, "ServerPort", 9317);
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(ReadFile(Folder() / "settings.damaged"), bytes) << "the damaged file is kept, not overwritten";
         FileSettingsStore again;
         ASSERT_TRUE(again.Open());
@@ -157,15 +206,312 @@ TEST_F(SettingsStoreTest, DamagedFileReadsAsNoValuesAndIsSetAside)
     }
 }
 
+TEST_F(SettingsStoreTest, TheGameWritesTheSameBytesAsEver)
+{
+    std::vector<SettingValue> values = {
+        {"ServerPort", SETTING_DWORD, Bytes("\xa0\x0f\x00\x00", 4)},
+        {"ServerIP", SETTING_STRING, Bytes("10.1.2.3\0", 9)},
+        {"SurveyHost", SETTING_STRING, Bytes("survey.example.org:8080\0", 24)},
+    };
+    EXPECT_EQ(FileSettingsStore::Format(values), GOOD_FILE);
+}
+
+TEST_F(SettingsStoreTest, HandEditSlipsReadAsTheSameValues)
+{
+    const std::string good = GOOD_FILE;
+    const std::string cases[] = {
+        good + "\n",                                        // a trailing blank line
+        good + "\n\n \t\n",                                 // blank lines after end
+        good.substr(0, good.size() - 1),                    // no final newline
+        ReplaceAll(good, "\n", "\r\n"),                     // CRLF
+        ReplaceAll(good, "\n", "\r\n").substr(0, good.size() + 3), // CRLF, no final line end
+        ReplaceAll(good, "\ndword", "\n\ndword"),           // a blank line after the header
+        ReplaceAll(good, "\nstring", "\n\n  \t\nstring"),   // blank lines between values
+        ReplaceAll(good, "\n", " \t \n"),                   // trailing blanks, header and end too
+        ReplaceAll(ReplaceAll(good, "\n", "\t\r\n"), "\r\nend", "\r\n\r\nend ") + "\r\n\r\n", // all at once
+    };
+    for (const std::string& bytes : cases)
+    {
+        WriteSettingsFile(bytes);
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.Open());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << testing::PrintToString(bytes);
+        std::string host(64, 'x');
+        EXPECT_EQ(RegReadString(&store, "SurveyHost", host.data(), 64, ""), S_OK) << testing::PrintToString(bytes);
+        EXPECT_STREQ(host.c_str(), "survey.example.org:8080");
+        uint32_t port = 0;
+        EXPECT_EQ(RegReadDword(&store, "ServerPort", &port, 0), S_OK);
+        EXPECT_EQ(port, 4000u);
+        ASSERT_EQ(store.Values().size(), 3u);
+
+        // The next write puts the game's own text back and keeps no copy.
+        ASSERT_EQ(RegWriteDword(&store, "ServerPort", 4000), S_OK);
+        EXPECT_EQ(ReadFile(File()), good) << testing::PrintToString(bytes);
+        EXPECT_FALSE(std::filesystem::exists(Folder() / "settings.damaged")) << testing::PrintToString(bytes);
+    }
+}
+
+TEST_F(SettingsStoreTest, ABadLineIsNamedAndTheFileKept)
+{
+    const struct
+    {
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {"Dravik settings 2\ndword ServerPort 4000\nend\n", "line 1: not \"Dravik settings 1\""},
+        {"\nDravik settings 1\nend\n", "line 1: not \"Dravik settings 1\""},
+        {"Dravik settings 1\r\n\r\ndword ServerPort 4000\r\nfloat Gain 1.5\r\nend\r\n",
+         "line 4: the type is neither dword nor string"},
+        {"Dravik settings 1\ndword ServerPort 99999999999\nend\n", "line 2: not a number from 0 to 4294967295"},
+        {"Dravik settings 1\n\n\nstring ServerIP \"bad\\q\"\nend", "line 4: not a valid quoted string"},
+        {"Dravik settings 1\ndword ServerPort\nend\n", "line 2: not a type, a name and a value"},
+        {"Dravik settings 1\ndword Server\x01Port 1\nend\n", "line 2: not a valid value name"},
+        {"Dravik settings 1\nend\n\ntrailing\n", "line 4: text after \"end\""},
+        {"Dravik settings 1\ndword ServerPort 4000\n\n", "the file ends after line 3 without \"end\""},
+        {"", "the file is empty"},
+    };
+    const std::string path = File().string();
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(Folder() / "settings.damaged");
+        WriteSettingsFile(c.bytes);
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.Open());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the settings file " + path + " cannot be read (" + c.fault + "); defaults are used\n");
+        EXPECT_TRUE(store.Values().empty()) << c.fault;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RegWriteDword(&store, "ServerPort", 9317), S_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the damaged settings file is kept as " + path + ".damaged\n");
+        EXPECT_EQ(ReadFile(Folder() / "settings.damaged"), c.bytes) << c.fault;
+    }
+}
+
+TEST_F(SettingsStoreTest, EveryDamagedCopyIsKeptUnderTheFirstFreeName)
+{
+    const std::string path = File().string();
+    const struct
+    {
+        const char* bytes;
+        const char* removeFirst;
+        const char* keptAs;
+    } steps[] = {
+        {"first damage", nullptr, ".damaged"},
+        {"second damage", nullptr, ".damaged.1"},
+        {"third damage", nullptr, ".damaged.2"},
+        {"fourth damage", "settings.damaged.1", ".damaged.1"}, // a name freed by hand is taken again
+        {"fifth damage", nullptr, ".damaged.3"},
+    };
+    for (const auto& step : steps)
+    {
+        if (step.removeFirst != nullptr)
+        {
+            std::filesystem::remove(Folder() / step.removeFirst);
+        }
+        WriteSettingsFile(step.bytes);
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.Open());
+        EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK);
+        EXPECT_EQ(RegWriteDword(&store, "Height", 2), S_OK);
+        std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("Dravik: the damaged settings file is kept as " + path + step.keptAs + "\n"),
+                  std::string::npos) << message;
+        EXPECT_EQ(message.find("kept as"), message.rfind("kept as")) << "said once, when it happened";
+    }
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+    } kept[] = {
+        {"settings.damaged", "first damage"},
+        {"settings.damaged.1", "fourth damage"},
+        {"settings.damaged.2", "third damage"},
+        {"settings.damaged.3", "fifth damage"},
+    };
+    for (const auto& copy : kept)
+    {
+        EXPECT_EQ(ReadFile(Folder() / copy.name), copy.bytes) << copy.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, AnythingButARegularFileIsDamagedAndNeverBlocks)
+{
+    const std::string path = File().string();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* keptAs;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(File().c_str(), 0600), 0); }, ".damaged"},
+        {"a folder, settings.damaged a file",
+         [&] {
+             std::filesystem::create_directories(File() / "inside");
+             std::ofstream(Folder() / "settings.damaged") << "older damage";
+         },
+         ".damaged.1"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        c.make();
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(FinishesWithoutBlocking([&] { store.Open(); }, File())) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the settings file " + path + " cannot be read (not a regular file); defaults are used\n")
+            << c.what;
+        EXPECT_TRUE(store.Values().empty()) << c.what;
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the damaged settings file is kept as " + path + c.keptAs + "\n")
+            << c.what;
+        EXPECT_TRUE(std::filesystem::is_regular_file(File())) << c.what;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(Folder() / "settings.damaged.1" / "inside"));
+    EXPECT_EQ(ReadFile(Folder() / "settings.damaged"), "older damage");
+
+    // A FIFO put at the name while the store is open is replaced, never opened.
+    std::filesystem::remove_all(Folder());
+    FileSettingsStore store;
+    ASSERT_TRUE(store.Open());
+    ASSERT_EQ(mkfifo(File().c_str(), 0600), 0);
+    bool written = false;
+    EXPECT_TRUE(FinishesWithoutBlocking([&] { written = RegWriteDword(&store, "Width", 1) == S_OK; }, File()));
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(IsFifo(File()));
+}
+
+TEST_F(SettingsStoreTest, UnsavableSettingsSayWhyOnceAndClaimNoCopy)
+{
+    // A folder whose path leaves room for "settings" and its temporary files but not for
+    // "settings.damaged": the one failure to keep a copy that holds for root as well.
+    std::string deep = (m_root / "deep").string();
+    const size_t deepLength = 4095 - std::strlen("/settings.damaged") + 1;
+    while (deep.size() < deepLength)
+    {
+        deep += "/" + std::string(std::min<size_t>(200, deepLength - deep.size() - 1), 'd');
+    }
+    const bool isRoot = geteuid() == 0;
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        std::function<void()> beforeOpen;
+        std::function<void()> afterOpen;
+        std::string message;
+        bool needsUser; // root writes into any folder
+    };
+    const std::string plain = (m_root / "plain").string();
+    const std::string locked = (m_root / "locked").string();
+    const std::string file = (m_root / "a-file").string();
+    const std::string damagedRead = " cannot be read (line 1: not \"Dravik settings 1\"); defaults are used\n";
+    auto writeIn = [](const std::string& folder, const char* bytes) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/settings") << bytes;
+    };
+    const Case cases[] = {
+        {"the config folder is a file", file + "/Ostrevan/Dravik", [&] { std::ofstream(file) << "x"; }, nullptr,
+         "Dravik: the settings are neither read nor saved: the folder " + file +
+             "/Ostrevan/Dravik cannot be made (Not a directory)\n",
+         false},
+        {"the folder is removed while open", plain, nullptr, [&] { std::filesystem::remove_all(plain); },
+         "Dravik: the settings are not saved: no file can be made in " + plain + " (No such file or directory)\n",
+         false},
+        {"a folder takes the file's name while open", plain, nullptr,
+         [&] { std::filesystem::create_directories(plain + "/settings/inside"); },
+         "Dravik: the settings are not saved: " + plain + "/settings cannot be replaced (Is a directory)\n", false},
+        {"no room for the kept name", deep, [&] { writeIn(deep, "damaged"); }, nullptr,
+         "Dravik: the settings file " + deep + "/settings" + damagedRead +
+             "Dravik: the settings are not saved: the damaged file " + deep + "/settings cannot be kept as " + deep +
+             "/settings.damaged (File name too long)\n",
+         false},
+        {"an unwritable folder", locked,
+         [&] {
+             std::filesystem::create_directories(locked);
+             chmod(locked.c_str(), 0500);
+         },
+         nullptr,
+         "Dravik: the settings are not saved: no file can be made in " + locked + " (Permission denied)\n", true},
+        {"an unwritable folder with a damaged file", locked,
+         [&] {
+             writeIn(locked, "damaged");
+             chmod(locked.c_str(), 0500);
+         },
+         nullptr,
+         "Dravik: the settings file " + locked + "/settings" + damagedRead +
+             "Dravik: the settings are not saved: the damaged file " + locked + "/settings cannot be kept as " +
+             locked + "/settings.damaged (Permission denied)\n",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.needsUser && isRoot)
+        {
+            continue;
+        }
+        if (c.beforeOpen)
+        {
+            c.beforeOpen();
+        }
+        FileSettingsStore store(c.folder);
+        testing::internal::CaptureStderr();
+        // The save of eight values, twice where the fault outlasts a reopening (a reopening
+        // makes the folder again, or sets the folder at the file's name aside).
+        for (int open = 0; open < (c.afterOpen ? 1 : 2); ++open)
+        {
+            if (store.Open())
+            {
+                if (c.afterOpen)
+                {
+                    c.afterOpen();
+                }
+                for (uint32_t value = 0; value < 8; ++value)
+                {
+                    EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+                }
+            }
+            store.Close();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+        chmod(locked.c_str(), 0700);
+        std::error_code ignored;
+        EXPECT_FALSE(std::filesystem::exists(c.folder + "/settings.damaged", ignored)) << c.what;
+        if (std::filesystem::is_regular_file(c.folder + "/settings", ignored))
+        {
+            EXPECT_EQ(ReadFile(c.folder + "/settings").substr(0, 7), c.afterOpen ? "Dravik " : "damaged")
+                << c.what << ": a damaged file that cannot be kept is not overwritten";
+        }
+        std::filesystem::remove_all(plain, ignored);
+        std::filesystem::remove_all(locked, ignored);
+    }
+}
+
 TEST_F(SettingsStoreTest, UnusableFolderFailsToOpen)
 {
     std::filesystem::path blocker = m_root / "not-a-folder";
     std::ofstream(blocker) << "x";
-    FileSettingsStore store((blocker / "Ostrevan" / "Dravik").string());
+    const std::string folder = (blocker / "Ostrevan" / "Dravik").string();
+    FileSettingsStore store(folder);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(store.Open());
     EXPECT_EQ(RegWriteDword(&store, "Width", 1), E_FAIL);
     FileSettingsStore nowhere("");
     EXPECT_FALSE(nowhere.Open());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Dravik: the settings are neither read nor saved: the folder " + folder +
+                  " cannot be made (Not a directory)\n"
+                  "Dravik: the settings are neither read nor saved: neither XDG_CONFIG_HOME nor a home folder is "
+                  "known\n");
 }
 
 TEST(SettingsValues, ReadStringResultsAndBuffer)
