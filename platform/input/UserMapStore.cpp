@@ -301,8 +301,6 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
 
     if (!MakeFolders(m_Folder))
         return Fail(path, errno);
-    if (state == FileState::FOLDER)
-        return Fail(path, EISDIR);
     if (state == FileState::DAMAGED && !KeepAside(path))
         return false;
 
