@@ -301,6 +301,7 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
 
     if (!MakeFolders(m_Folder))
         return Fail(path, errno);
+    // A folder in the file's place stays where it is: the rename below refuses to replace it.
     if (state == FileState::DAMAGED && !KeepAside(path))
         return false;
 
