@@ -65,6 +65,8 @@ HRESULT ActionMapEditor::Begin(InputSystem* system, const InputConfigureParams& 
     m_iDevice = 0;
     m_iBinding = -1;
     m_bDone = m_bAccepted = false;
+    m_hrStored = S_OK;
+    m_StoreFailure.clear();
     return system->EnumDevicesBySemantics(m_pszUserName, &m_Format, CollectDevice, this, INPUT_ENUM_ATTACHEDONLY);
 }
 
@@ -133,8 +135,16 @@ void ActionMapEditor::Apply(const InputConfigViewInput& input)
         device.m_bChanged = true;
         m_iBinding = -1;
     }
-    if (input.m_bOk)
-        m_bDone = m_bAccepted = true;
+    if (input.m_bOk && !m_bEditable)
+        m_bDone = true;
+    else if (input.m_bOk)
+    {
+        // A failed store keeps the window open once, so the person sees it did not happen.
+        bool again = GfxFailed(m_hrStored);
+        m_hrStored = Store();
+        if (GfxSucceeded(m_hrStored) || again)
+            m_bDone = m_bAccepted = true;
+    }
     if (input.m_bCancel)
         m_bDone = true;
 }
@@ -170,35 +180,45 @@ void ActionMapEditor::FillView(InputConfigViewData* data) const
     if (m_iBinding >= 0)
         data->m_Hint = IsAxisAction(m_iBinding) ? "Push a stick or axis of this device (Esc: keep as is)."
                                                 : "Press a key or button of this device (Esc: keep as is).";
+    else if (!m_StoreFailure.empty())
+        data->m_Hint = "The assignments could not be saved: " + m_StoreFailure + ". OK again closes.";
     else if (m_bEditable)
         data->m_Hint = "Click an action's control, then press the control to use.";
 }
 
-HRESULT ActionMapEditor::End()
+HRESULT ActionMapEditor::Store()
 {
     HRESULT result = S_OK;
-    if (m_bAccepted && m_bEditable)
+    m_StoreFailure.clear();
+    // Every device's map becomes the user's: the next enumeration builds from it.
+    for (Device& device : m_Devices)
     {
-        // Every device's map becomes the user's: the next enumeration builds from it.
-        for (Device& device : m_Devices)
+        InputDeviceInstance instance;
+        if (GfxFailed(device.m_pDevice->GetDeviceInfo(&instance)))
+            continue;
+        for (size_t i = 0; i < m_Actions.size(); ++i)
         {
-            InputDeviceInstance instance;
-            if (GfxFailed(device.m_pDevice->GetDeviceInfo(&instance)))
-                continue;
-            for (size_t i = 0; i < m_Actions.size(); ++i)
-            {
-                bool mapped = device.m_ObjIds[i] != INPUT_OBJ_NONE;
-                m_Actions[i].m_guidInstance = mapped ? instance.m_guidInstance : InputGuid{};
-                m_Actions[i].m_uObjId = mapped ? device.m_ObjIds[i] : 0;
-                m_Actions[i].m_uHow = mapped ? INPUT_HOW_USERCONFIG : INPUT_HOW_UNMAPPED;
-            }
-            HRESULT hr = device.m_pDevice->SetActionMap(&m_Format, m_pszUserName, INPUT_SET_FORCESAVE);
-            if (GfxFailed(hr))
-                result = hr;
+            bool mapped = device.m_ObjIds[i] != INPUT_OBJ_NONE;
+            m_Actions[i].m_guidInstance = mapped ? instance.m_guidInstance : InputGuid{};
+            m_Actions[i].m_uObjId = mapped ? device.m_ObjIds[i] : 0;
+            m_Actions[i].m_uHow = mapped ? INPUT_HOW_USERCONFIG : INPUT_HOW_UNMAPPED;
+        }
+        HRESULT hr = device.m_pDevice->SetActionMap(&m_Format, m_pszUserName, INPUT_SET_FORCESAVE);
+        if (GfxFailed(hr) && GfxSucceeded(result))
+        {
+            result = hr;
+            m_StoreFailure = UserMapStore::LastSaveFailure();
+            if (m_StoreFailure.empty())
+                m_StoreFailure = "the device refused its map";
         }
     }
-    ReleaseDevices();
     return result;
+}
+
+HRESULT ActionMapEditor::End()
+{
+    ReleaseDevices();
+    return m_bAccepted ? m_hrStored : S_OK;
 }
 
 HRESULT ActionMapEditor::Run(InputSystem* system, const InputConfigureParams& params, uint32_t flags)

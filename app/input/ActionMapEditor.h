@@ -2,6 +2,8 @@
 // control each is mapped to; clicking an action's control and then pressing a key, a
 // button or pushing an axis binds it; Defaults puts back the device's default map; OK
 // stores every device's map as the user's assignments, Cancel leaves them as they were.
+// When storing fails the window stays open and says why; OK again tries once more and
+// closes whatever comes of it.
 #pragma once
 
 #include <string>
@@ -21,9 +23,9 @@ public:
 
     // The steps Run takes, for a caller that drives the window itself.
     HRESULT Begin(InputSystem* system, const InputConfigureParams& params, uint32_t flags);
-    void Apply(const InputConfigViewInput& input);  // sets m_bDone on OK, Cancel
+    void Apply(const InputConfigViewInput& input);  // stores on OK; sets m_bDone on OK, Cancel
     void FillView(InputConfigViewData* data) const;
-    HRESULT End();
+    HRESULT End();  // what storing gave when OK closed the window, else S_OK
     bool IsDone() const { return m_bDone; }
 
 private:
@@ -41,6 +43,7 @@ private:
     void Bind(const InputEvent& event);
     bool IsAxisAction(int action) const;
     const InputControlInfo* FindControlInfo(const Device& device, uint32_t objId) const;
+    HRESULT Store();
     void ReleaseDevices();
 
     InputConfigView* m_pView;
@@ -54,5 +57,7 @@ private:
     bool m_bEditable = false;
     bool m_bDone = false;
     bool m_bAccepted = false;
+    HRESULT m_hrStored = S_OK;
+    std::string m_StoreFailure;  // why the last OK could not store, shown until the window closes
     InputColorSet m_Colors;
 };

@@ -2,7 +2,8 @@
 // identifier in the game's config folder ($XDG_CONFIG_HOME/Ostrevan/Dravik/, by default
 // ~/.config/Ostrevan/Dravik/). A line holds a device's product identifier, an action's
 // index and the control assigned to it ("-" for none). Written to a temporary file and
-// renamed, so a crash never leaves half a file; a damaged file reads as no assignments.
+// renamed, so a crash never leaves half a file; a damaged file (unparsable, over 1 MiB,
+// or no regular file at all) reads as no assignments and is kept aside by the next save.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +24,28 @@ public:
     // The assignments kept for a device under a map, one object id per action
     // (INPUT_OBJ_NONE: unassigned); false when there are none or the file is damaged.
     bool Find(const InputGuid& map, const std::string& deviceKey, uint32_t numActions, std::vector<uint32_t>* objIds) const;
-    // Replaces the device's assignments under the map; false (with a message) when the
-    // file cannot be written.
+    // Replaces the device's assignments under the map; a damaged file is first renamed
+    // to <name>.damaged (.damaged.1, .damaged.2, ... when taken). False (with a message)
+    // when the file cannot be written.
     bool Save(const InputGuid& map, const std::string& deviceKey, const std::vector<uint32_t>& objIds) const;
+
+    // Why the last failed Save failed, in a few words ("Permission denied"); empty once
+    // a Save succeeds. For a window to show: the message names the file.
+    static std::string LastSaveFailure();
 
     std::string PathFor(const InputGuid& map) const;
     static std::string DefaultFolder();
 
 private:
     using DeviceMaps = std::map<std::string, std::map<uint32_t, uint32_t>>;
-    bool Read(const std::string& path, DeviceMaps* maps) const;
+    enum class FileState
+    {
+        MISSING,
+        READ,
+        DAMAGED,
+        FOLDER,  // damaged too, but a folder is not ours to move
+    };
+    FileState Read(const std::string& path, DeviceMaps* maps) const;
 
     std::string m_Folder;
 };

@@ -1,6 +1,6 @@
 // The configuration window's model driven by a scripted view over the real keyboard and
 // controller devices: binding by pressing, a control serving one action, defaults,
-// OK storing and Cancel not.
+// OK storing and Cancel not, and a store that fails keeping the window open to say so.
 #include <gtest/gtest.h>
 
 #include <SDL_scancode.h>
@@ -58,6 +58,7 @@ public:
     bool Frame(const InputConfigViewData& data, InputConfigViewInput* input) override
     {
         m_Last = data;
+        m_Hints.push_back(data.m_Hint);
         if (m_Frames.empty())
         {
             input->m_bCancel = true;
@@ -71,6 +72,7 @@ public:
 
     std::deque<InputConfigViewInput> m_Frames;
     InputConfigViewData m_Last;
+    std::vector<std::string> m_Hints;  // one a frame
 };
 
 InputConfigViewInput Click(int row)
@@ -209,6 +211,40 @@ TEST_F(ActionMapEditorTest, AViewOnlyWindowBindsNothing)
     m_View.m_Frames = {Click(ROW_P1_KICK_KEY), Press(SDL_SCANCODE_RETURN), Flag(&InputConfigViewInput::m_bOk)};
     ASSERT_EQ(Run(INPUT_CONFIGURE_DEFAULT), S_OK);
     EXPECT_EQ(StoredKey(ROW_P1_KICK_KEY), 0x9Du);
+}
+
+TEST_F(ActionMapEditorTest, AFailedStoreKeepsTheWindowOpenToSaySo)
+{
+    // A folder where the file should be: nothing can be stored.
+    std::string path = m_System.m_Store.PathFor(INPUT_ACTION_MAP_GUID);
+    std::filesystem::create_directory(path);
+    const struct
+    {
+        const char* m_pszThen;
+        bool InputConfigViewInput::*m_Then;
+        HRESULT m_hrRun;
+    } cases[] = {
+        {"OK again", &InputConfigViewInput::m_bOk, E_FAIL},  // tried once more: still not stored
+        {"Cancel", &InputConfigViewInput::m_bCancel, S_OK},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszThen);
+        m_View.m_Hints.clear();
+        m_View.m_Frames = {Click(ROW_P1_KICK_KEY), Press(SDL_SCANCODE_RETURN), Flag(&InputConfigViewInput::m_bOk),
+                           Flag(c.m_Then)};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(), c.m_hrRun);
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(m_View.m_Frames.empty()) << "the window closed on the second press, not the first";
+        ASSERT_EQ(m_View.m_Hints.size(), 4u);
+        EXPECT_EQ(m_View.m_Hints[3], "The assignments could not be saved: Is a directory. OK again closes.");
+        EXPECT_NE(messages.find("Dravik: the input assignments could not be saved to " + path + ": Is a directory\n"),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(StoredKey(ROW_P1_KICK_KEY), 0x9Du);
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+    }
 }
 
 }  // namespace

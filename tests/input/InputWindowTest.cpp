@@ -1,6 +1,6 @@
 // The input on a real window of a virtual display: keys typed with xdotool into the
 // focused game window move and kick both sides, and the configuration window draws
-// its rows and binds the key typed into it. Needs a display and xdotool; skipped
+// its rows and binds the key typed into it, and says so when OK cannot store. Needs a display and xdotool; skipped
 // without them.
 #include <gtest/gtest.h>
 
@@ -234,6 +234,45 @@ TEST(InputWindowTest, TheConfigurationWindowShowsTheMapAndBindsATypedKey)
     SaveFrame(view, "input_config_bound.png");
     view.Close();
     EXPECT_EQ(editor.End(), S_OK);
+}
+
+// A folder where the assignments file should be: OK leaves the window open, saying why.
+TEST(InputWindowTest, TheConfigurationWindowSaysWhenOkCannotStore)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no display";
+    TempFolder config;
+    SdlInputSystem system(nullptr, config.Path());
+    std::filesystem::create_directory(config.Path() + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map");
+    GameFormat game;
+    InputConfigureParams params;
+    params.m_uFormats = 1;
+    params.m_pFormats = &game.m_Format;
+    params.m_Colors = {36, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFF00, 0xFFFF8000, 0x80000000, 0x80000000};
+
+    ImGuiInputConfigView view;
+    view.SetCapture(true);
+    ActionMapEditor editor(&view);
+    ASSERT_EQ(editor.Begin(&system, params, INPUT_CONFIGURE_EDIT), S_OK);
+    InputConfigViewData data;
+    editor.FillView(&data);
+    ASSERT_TRUE(view.Open(data));
+    InputConfigViewInput ok;
+    ok.m_bOk = true;
+    editor.Apply(ok);
+    EXPECT_FALSE(editor.IsDone());
+    for (int i = 0; i < 5; ++i)
+    {
+        InputConfigViewInput input;
+        editor.FillView(&data);
+        view.Frame(data, &input);
+    }
+    EXPECT_EQ(data.m_Hint, "The assignments could not be saved: Is a directory. OK again closes.");
+    SaveFrame(view, "input_config_not_saved.png");
+    editor.Apply(ok);
+    EXPECT_TRUE(editor.IsDone());
+    view.Close();
+    EXPECT_EQ(editor.End(), E_FAIL);
 }
 
 }  // namespace

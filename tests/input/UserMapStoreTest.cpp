@@ -1,8 +1,19 @@
-// The user's assignments file: where it lives, a round trip, and damaged files reading
-// as no assignments (the defaults) and being replaced whole by the next save.
+// The user's assignments file: where it lives, a round trip, damaged files (unparsable,
+// over 1 MiB, a FIFO) reading as the defaults and kept aside by the next save, and
+// saves that cannot happen saying why.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "InputTestSupport.h"
 #include "platform/input/BufferedDevice.h"
@@ -15,6 +26,75 @@ void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::trunc);
     out << text;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> FolderNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+constexpr size_t MIB = 1u << 20;
+
+// A valid file of exactly `size` bytes: the kick key on Enter, then blank lines.
+std::string ValidFileOfSize(size_t size)
+{
+    std::string text = "Dravik input assignments 1\n{KEYS} 9 1c\n";
+    text.resize(size, '\n');
+    return text;
+}
+
+// Runs a call that must not wait on the FIFOs given. Should it block in open() or read(),
+// opening the FIFOs from the other end frees it, and the test fails instead of hanging.
+void ExpectNoBlock(const std::vector<std::string>& fifos, const std::function<void()>& call)
+{
+    std::future<void> done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+        return;
+    ADD_FAILURE() << "blocked on a FIFO";
+    std::vector<int> ends;
+    for (const std::string& fifo : fifos)
+        ends.push_back(open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int fd : ends)
+        if (fd >= 0)
+            close(fd);
+    done.wait();
+}
+
+bool IsFifo(const std::string& path)
+{
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+// The peak memory of the process since the last reset, in KiB; -1 where /proc cannot tell.
+long PeakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
 }
 
 TEST(UserMapStoreTest, KeptUnderTheMapsIdentifierInTheConfigFolder)
@@ -42,7 +122,9 @@ TEST(UserMapStoreTest, SavedAssignmentsReadBackPerDevice)
     ASSERT_TRUE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 1, &ids));
     EXPECT_EQ(ids, (std::vector<uint32_t>{0xCB}));
     EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{OTHER}", 1, &ids));
-    EXPECT_FALSE(std::filesystem::exists(store.PathFor(INPUT_ACTION_MAP_GUID) + ".tmp"));
+    EXPECT_EQ(FolderNames(folder.Path() + "/nested/config"),
+              (std::set<std::string>{"{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map"}))
+        << "no temporary file is left behind";
 }
 
 TEST(UserMapStoreTest, ADamagedFileReadsAsTheDefaults)
@@ -80,12 +162,195 @@ TEST(UserMapStoreTest, ADamagedFileReadsAsTheDefaults)
     }
 }
 
-TEST(UserMapStoreTest, AnUnwritableFolderFailsTheSaveAndLosesNothing)
+TEST(UserMapStoreTest, OnlyFilesUpTo1MiBAreRead)
+{
+    const struct
+    {
+        size_t m_uSize;
+        bool m_bRead;
+    } cases[] = {{MIB, true}, {MIB + 1, false}, {8 * MIB, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_uSize);
+        TempFolder folder;
+        UserMapStore store(folder.Path());
+        WriteFile(store.PathFor(INPUT_ACTION_MAP_GUID), ValidFileOfSize(c.m_uSize));
+        std::vector<uint32_t> ids;
+        EXPECT_EQ(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids), c.m_bRead);
+        if (c.m_bRead)
+        {
+            EXPECT_EQ(ids[9], 0x1Cu);
+        }
+    }
+}
+
+TEST(UserMapStoreTest, AHugeFileIsNeverHeldInMemory)
+{
+    if (!ResetPeak() || PeakKib() < 0)
+        GTEST_SKIP() << "/proc cannot reset or tell the peak memory";
+    TempFolder folder;
+    UserMapStore store(folder.Path());
+    std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+    // 300 MB in one line, sparse: it costs no disk.
+    {
+        std::ofstream out(path);
+    }
+    ASSERT_EQ(truncate(path.c_str(), 300l * 1000 * 1000), 0);
+    ASSERT_TRUE(ResetPeak());
+    long before = PeakKib();
+    std::vector<uint32_t> ids;
+    EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids));
+    EXPECT_TRUE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+    EXPECT_LT(PeakKib() - before, 32 * 1024) << "KiB more at the peak";
+    EXPECT_EQ(std::filesystem::file_size(path + ".damaged"), 300ull * 1000 * 1000);
+}
+
+// Damaged files of each kind, made twice: each save keeps the one it finds under a
+// new name, the earlier copy staying as it was.
+TEST(UserMapStoreTest, ADamagedFileIsKeptAsideByTheNextSave)
+{
+    const struct
+    {
+        const char* m_pszKind;
+        std::function<void(const std::string& path, int generation)> m_Make;
+        bool m_bFifo;
+    } cases[] = {
+        {"unparsable",
+         [](const std::string& path, int generation) { WriteFile(path, "not the header " + std::to_string(generation)); },
+         false},
+        {"over 1 MiB",
+         [](const std::string& path, int generation) { WriteFile(path, ValidFileOfSize(MIB + 1 + generation)); },
+         false},
+        {"a FIFO", [](const std::string& path, int) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKind);
+        TempFolder folder;
+        UserMapStore store(folder.Path());
+        std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+        const std::string kept[] = {path + ".damaged", path + ".damaged.1"};
+        std::string made[2];
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            SCOPED_TRACE(generation);
+            std::filesystem::remove(path);
+            c.m_Make(path, generation);
+            if (!c.m_bFifo)
+                made[generation] = ReadFile(path);
+            std::vector<uint32_t> ids;
+            bool found = true;
+            ExpectNoBlock({path}, [&] { found = store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids); });
+            EXPECT_FALSE(found) << "the defaults apply";
+
+            bool saved = false;
+            testing::internal::CaptureStderr();
+            ExpectNoBlock({path}, [&] { saved = store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}); });
+            std::string messages = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(saved);
+            EXPECT_NE(messages.find("Dravik: the damaged input assignments file " + path + " is kept as " +
+                                    kept[generation] + "\n"),
+                      std::string::npos)
+                << messages;
+            ASSERT_TRUE(store.Find(INPUT_ACTION_MAP_GUID, "{PAD}", 1, &ids));
+            EXPECT_EQ(ids, (std::vector<uint32_t>{0x101}));
+        }
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            if (c.m_bFifo)
+                EXPECT_TRUE(IsFifo(kept[generation]));
+            else
+                EXPECT_EQ(ReadFile(kept[generation]), made[generation]);
+        }
+
+        // A sound file is replaced with no copy and no word about one.
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x102}));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(FolderNames(folder.Path()).size(), 3u);
+    }
+}
+
+TEST(UserMapStoreTest, AFifoAtTheTemporaryNameDoesNotHoldUpTheSave)
 {
     TempFolder folder;
-    WriteFile(folder.Path() + "/file", "x");
-    UserMapStore store(folder.Path() + "/file/below");  // a file where a folder should be
-    EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
+    UserMapStore store(folder.Path());
+    std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+    ASSERT_EQ(mkfifo((path + ".tmp").c_str(), 0600), 0);
+    bool saved = false;
+    ExpectNoBlock({path + ".tmp"}, [&] { saved = store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}); });
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(IsFifo(path + ".tmp")) << "not ours: left alone";
+}
+
+// Each save that cannot happen fails, says where and why, and leaves what was there.
+TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
+{
+    const bool root = geteuid() == 0;  // folder permissions do not stop root
+    const struct
+    {
+        const char* m_pszKind;
+        bool m_bNeedsPermissions;
+        std::function<std::string(const std::string& folder)> m_Make;  // gives the store's folder
+        const char* m_pszReason;
+        const char* m_pszMessage;  // between the path and the reason
+    } cases[] = {
+        {"a file where the folder should be", false,
+         [](const std::string& folder) {
+             WriteFile(folder + "/file", "x");
+             return folder + "/file/below";
+         },
+         "Not a directory", ": "},
+        {"a folder in place of the file", false,
+         [](const std::string& folder) {
+             std::filesystem::create_directories(folder + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map/inside");
+             return folder;
+         },
+         "Is a directory", ": "},
+        {"a read-only folder", true,
+         [](const std::string& folder) {
+             chmod(folder.c_str(), 0500);
+             return folder;
+         },
+         "Permission denied", ": "},
+        {"a damaged file in a read-only folder", true,
+         [](const std::string& folder) {
+             WriteFile(folder + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map", "damaged");
+             chmod(folder.c_str(), 0500);
+             return folder;
+         },
+         "Permission denied", ": the damaged file there cannot be kept aside ("},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKind);
+        if (c.m_bNeedsPermissions && root)
+            continue;
+        TempFolder folder;
+        UserMapStore store(c.m_Make(folder.Path()));
+        std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+        std::set<std::string> before = FolderNames(folder.Path());
+        std::string content = std::filesystem::is_regular_file(path) ? ReadFile(path) : std::string();
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find("Dravik: the input assignments could not be saved to " + path + c.m_pszMessage +
+                                c.m_pszReason),
+                  std::string::npos)
+            << messages;
+        EXPECT_EQ(UserMapStore::LastSaveFailure(), c.m_pszReason);
+        EXPECT_EQ(messages.find(" is kept as "), std::string::npos) << "no copy was made";
+        chmod(folder.Path().c_str(), 0700);
+        EXPECT_EQ(FolderNames(folder.Path()), before);
+        if (!content.empty())
+        {
+            EXPECT_EQ(ReadFile(path), content);
+        }
+    }
+    TempFolder sound;
+    EXPECT_TRUE(UserMapStore(sound.Path()).Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
+    EXPECT_EQ(UserMapStore::LastSaveFailure(), "") << "a save that works clears the last failure";
 }
 
 }  // namespace
