@@ -47,6 +47,7 @@ void WriteAll(int fd, const std::string& data)
         left -= (size_t)put;
     }
 }
+
 // A worker's learners write their tables in the worker: it hands its count of the ones
 // that could not be written to the parent in this line, which the parent adds to its own.
 std::string TableFailuresLine()
