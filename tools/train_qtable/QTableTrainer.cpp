@@ -70,7 +70,7 @@ MatchResult QTableTrainer::PlayMatch(const std::string& startText, unsigned int 
 {
     HeadlessArena arena;
     QPlayer* learner = nullptr;
-    const std::string prefix = m_strFileDir + "/";
+    const std::string prefix = m_strFileDir + "/" + m_strWorkerName;
     AgentFactory factory = [&](int side) -> Player* {
         if (side != LEARNER_SIDE)
             return new FSM3Player(side, 0);
@@ -197,6 +197,7 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
         {
             close(fds[0]);
             g_iTableWriteFailures = 0;
+            m_strWorkerName = "chain" + std::to_string(c) + "-";
             ChainReport own;
             const std::string table =
                 TrainChain(startText, seed + (unsigned int)(c * matches), matches, &own);
@@ -276,6 +277,7 @@ std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, 
         {
             close(fds[0]);
             g_iTableWriteFailures = 0;
+            m_strWorkerName = "worker" + std::to_string(w) + "-";
             std::string out;
             for (size_t i = (size_t)w; i < seeds.size(); i += (size_t)workers)
             {
