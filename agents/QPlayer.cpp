@@ -1,6 +1,9 @@
 #include "agents/QPlayer.h"
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "match/MatchGlobals.h"
 
@@ -18,14 +21,51 @@ QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets, const std::st
     m_Table.ReadFromString(initialTable);
 }
 
+std::string g_strTableFallbackFolder;
+int g_iTableWriteFailures = 0;
+
+namespace
+{
+// The path as the person would look for it: a relative one against the working folder.
+std::string Shown(const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).string();
+}
+}  // namespace
+
 QPlayer::~QPlayer()
 {
-    m_Table.Write(m_strPrefix + TABLE_FILE_NAME);
+    const std::string path = m_strPrefix + TABLE_FILE_NAME;
+    std::string reason;
+    if (m_Table.Write(path, &reason))
+        return;
+    std::fprintf(stderr, "Dravik: the learner's table could not be written to %s: %s\n", Shown(path).c_str(),
+                 reason.c_str());
+    if (g_strTableFallbackFolder.empty())
+    {
+        ++g_iTableWriteFailures;
+        return;
+    }
+    const std::filesystem::path folder = g_strTableFallbackFolder;
+    const std::filesystem::path fallback = folder / std::filesystem::path(path).filename();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // A folder that could not be made fails the write below with its own reason.
+    if (m_Table.Write(fallback.string(), &reason))
+    {
+        std::fprintf(stderr, "Dravik: the learner's table was written to %s instead\n", Shown(fallback).c_str());
+        return;
+    }
+    std::fprintf(stderr, "Dravik: the learner's table could not be written to %s either: %s\n",
+                 Shown(fallback).c_str(), reason.c_str());
+    ++g_iTableWriteFailures;
 }
 
-void QPlayer::SaveTable(const char* name) const
+bool QPlayer::SaveTable(const char* name) const
 {
-    m_Table.Write(m_strPrefix + (name != nullptr ? name : ""));
+    return m_Table.Write(m_strPrefix + (name != nullptr ? name : ""));
 }
 
 QState QPlayer::ComputeState(const Observation* obs) const

@@ -28,13 +28,16 @@ public:
     // initialTable is the table text it starts from (the table trainer carries its table
     // from match to match through it).
     QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable = g_strInitialQTable);
-    // Writes the table to prefix + "QTable.txt".
+    // Writes the table to prefix + "QTable.txt". When that fails it says so on standard
+    // error and writes it under the same name into g_strTableFallbackFolder, if one is
+    // set; a table kept nowhere counts in g_iTableWriteFailures.
     ~QPlayer() override;
 
     void Act(Observation* obs, int resetFlag, float* outX, float* outZ, unsigned char* outKick) override;
 
-    // Writes the table to prefix + name.
-    void SaveTable(const char* name) const;
+    // Writes the table to prefix + name, there only and without a word; false when it
+    // could not be written. The destructor's write is the one that reports and falls back.
+    bool SaveTable(const char* name) const;
 
     // The state of this step's features and observation; dim4 remembers the previous
     // state's side while the opponent stays near the centre line of the attacked box.
@@ -62,3 +65,10 @@ private:
     CachedDebugLine m_EncounteredLine{"QPlayer", 187};
     CachedDebugLine m_UpdatesLine{"QPlayer", 188};
 };
+
+// Where a learner's table goes when its own path cannot be written (the game sets its
+// settings folder); empty for nowhere else, as in the headless tools.
+extern std::string g_strTableFallbackFolder;
+// Learners' tables that could be written neither to their path nor to the fallback: the
+// tools exit with an error when any was lost.
+extern int g_iTableWriteFailures;

@@ -1,7 +1,9 @@
 #include "agents/QTable.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <locale>
@@ -277,29 +279,52 @@ std::string QTable::ToString() const
     return text;
 }
 
-void QTable::Write(const std::string& path) const
+namespace
+{
+// What errno says about the call that just failed. A stream may fail without setting it.
+bool Failed(std::string* pReason)
+{
+    const int error = errno;
+    if (pReason != nullptr)
+        *pReason = error != 0 ? std::strerror(error) : "the write did not complete";
+    return false;
+}
+}  // namespace
+
+bool QTable::Write(const std::string& path, std::string* pReason) const
 {
     const std::string text = ToString();
     const std::string temporary = path + ".tmp";
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            return;
+            return Failed(pReason);
+        errno = 0;
         out.write(text.data(), (std::streamsize)text.size());
         out.flush();
         if (!out)
         {
+            Failed(pReason);
             out.close();
             std::remove(temporary.c_str());
-            return;
+            return false;
         }
+        errno = 0;
         out.close();
         if (out.fail())
         {
+            Failed(pReason);
             std::remove(temporary.c_str());
-            return;
+            return false;
         }
     }
+    errno = 0;
     if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        Failed(pReason);
         std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

@@ -46,8 +46,9 @@ public:
     void ReadFromString(const std::string& text);
     // Writes every visited state as one line. The text goes to a temporary file beside
     // the target, which then replaces the target, so a failed write never leaves a torn
-    // table where a good one was. Failure reports nothing and leaves no new file.
-    void Write(const std::string& path) const;
+    // table where a good one was. False on failure, which leaves no new file and prints
+    // nothing; pReason then gets the system's word for what went wrong.
+    bool Write(const std::string& path, std::string* pReason = nullptr) const;
     // The lines Write produces.
     std::string ToString() const;
 

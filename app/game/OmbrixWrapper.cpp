@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "agents/QPlayer.h"
 #include "app/framework/CopyString.h"
 #include "app/game/GameTextures.h"
 #include "app/game/SurveyRequest.h"
@@ -12,6 +13,7 @@
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
 #include "platform/dialogs/MessageBoxes.h"
+#include "platform/settings/FileSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/SettingsValues.h"
 #include "platform/shell/UrlOpener.h"
@@ -95,6 +97,8 @@ OmbrixWrapper::OmbrixWrapper(const GameServices& services)
     m_iPreferredFullscreenHeight = 720;
     m_DeviceSettings.m_Windowed.m_dwPresentInterval = GFX_PRESENT_INTERVAL_ONE;
     m_DeviceSettings.m_Fullscreen.m_dwPresentInterval = GFX_PRESENT_INTERVAL_ONE;
+    // A learner's table that cannot be left in the working folder goes to the settings.
+    g_strTableFallbackFolder = FileSettingsStore::DefaultFolder();
 
     LoadSettings();
 }

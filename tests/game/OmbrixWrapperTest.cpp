@@ -5,14 +5,20 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppTestWindow.h"
+#include "agents/QLambdaTable.h"
+#include "agents/QPlayer.h"
 #include "app/game/GameTextures.h"
 #include "app/game/OmbrixWrapper.h"
 #include "match/BallGame.h"
@@ -73,6 +79,33 @@ void IgnoreAssertion(const char* text, const char* file, int line)
 {
     g_RaisedAssertions.push_back({text, file, line});
 }
+
+// Sets a variable of the environment for its life, then puts back what was there.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_pszName(name)
+    {
+        const char* previous = std::getenv(name);
+        m_bHadValue = previous != nullptr;
+        m_sPrevious = m_bHadValue ? previous : "";
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_bHadValue)
+            setenv(m_pszName, m_sPrevious.c_str(), 1);
+        else
+            unsetenv(m_pszName);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* m_pszName;
+    bool m_bHadValue;
+    std::string m_sPrevious;
+};
 
 // The generator state whose next draw is r.
 unsigned int StateDrawing(int r)
@@ -551,6 +584,39 @@ TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
     std::getline(table, first);
     EXPECT_FALSE(first.empty());
     EXPECT_GE(m_Store.Values().size(), 9u);
+}
+
+TEST_F(OmbrixWrapperTest, ALearnersTableThatCannotStayInTheWorkingFolderGoesToTheSettingsFolder)
+{
+    // The settings folder under a config home of this test's own; the working folder
+    // keeps no table: a folder has the temporary file's name.
+    const std::filesystem::path config = m_Folder / "config";
+    std::filesystem::create_directory("GUIQTable.txt.tmp");
+    {
+        // The application reads the folder once, as it is made.
+        const ScopedEnvironment home("XDG_CONFIG_HOME", config.string());
+        StudyWithDraw(16384);
+        Start();
+    }
+    ASSERT_EQ(g_AgentKind[1], Qn);
+    // The first match, against the learner, is replaced by the second.
+    testing::internal::CaptureStderr();
+    EndMatch(1, 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(m_pApp->m_eStudyState, STUDY_SECOND_MATCH);
+
+    const std::filesystem::path kept = config / "Ostrevan" / "Dravik" / "GUIQTable.txt";
+    const std::filesystem::path meant = std::filesystem::current_path() / "GUIQTable.txt";
+    EXPECT_EQ(said, "Dravik: the learner's table could not be written to " + meant.string() + ": " +
+                        std::strerror(EISDIR) + "\n" + "Dravik: the learner's table was written to " +
+                        kept.string() + " instead\n");
+    std::ifstream file(kept);
+    std::ostringstream text;
+    text << file.rdbuf();
+    QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
+    table.ReadFromString(text.str());
+    EXPECT_GE(table.m_iEncountered, 79) << "every state of the table it started from";
+    EXPECT_FALSE(std::filesystem::exists("GUIQTable.txt"));
 }
 
 TEST_F(OmbrixWrapperTest, AHalfBuiltGameIsNotPlayedOnItsDevice)

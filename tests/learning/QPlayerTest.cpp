@@ -1,8 +1,11 @@
 // The Q-learning agent: its decision rhythm, its state, its learning updates and the
 // table file it leaves behind.
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -294,4 +297,135 @@ TEST_F(QPlayerTest, APrefixOfAnyLengthNamesTheTableFileExactly)
         EXPECT_EQ(p.m_strPrefix, longPrefix);
     }
     EXPECT_EQ(ReadWholeFile(longPrefix + "QTable.txt"), g_strInitialQTable);
+}
+
+// The table a destroyed learner cannot leave at its path: said on standard error, and
+// kept in the fallback folder when one is set, or counted as lost.
+class QPlayerTableFallback : public QPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        QPlayerTest::SetUp();
+        m_strPreviousFallback = g_strTableFallbackFolder;
+        m_iPreviousFailures = g_iTableWriteFailures;
+        m_Fallback = m_Dir / "config" / "Ostrevan" / "Dravik";
+        m_PreviousFolder = std::filesystem::current_path();
+        std::filesystem::create_directory(m_Dir / "work");
+        std::filesystem::current_path(m_Dir / "work");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_PreviousFolder);
+        g_strTableFallbackFolder = m_strPreviousFallback;
+        g_iTableWriteFailures = m_iPreviousFailures;
+        QPlayerTest::TearDown();
+    }
+
+    // Plays a few decisions, keeps what a write to a good path gives in m_strExpected, then
+    // destroys the agent; returns what it said on standard error.
+    std::string DestroyLearner(const std::string& prefix)
+    {
+        auto p = std::make_unique<QPlayer>(prefix.c_str(), 0, 0);
+        Observation obs = MakeObservation(2, {-60.0f, 1.5f, 0.0f}, {0.0f, 1.5f, 0.0f}, {60.0f, 1.5f, 1.0f});
+        for (int call = 0; call < 16; ++call)
+            Step(*p, obs);
+        obs.m_cPossession = 0;
+        for (int call = 0; call < 32; ++call)
+            Step(*p, obs);
+        const std::filesystem::path expected = m_Dir / "expected.txt";
+        EXPECT_TRUE(p->m_Table.Write(expected.string()));
+        m_strExpected = ReadWholeFile(expected);
+        EXPECT_NE(m_strExpected, g_strInitialQTable);
+        ::testing::internal::CaptureStderr();
+        p.reset();
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    static std::string CouldNotWrite(const std::filesystem::path& path, int error)
+    {
+        return "Dravik: the learner's table could not be written to " + path.string() + ": " + std::strerror(error) +
+               "\n";
+    }
+
+    std::filesystem::path m_Fallback;
+    std::string m_strExpected;
+
+private:
+    std::string m_strPreviousFallback;
+    int m_iPreviousFailures = 0;
+    std::filesystem::path m_PreviousFolder;
+};
+
+struct UnwritableTable
+{
+    const char* m_pszName;
+    const char* m_pszPrefix;   // under the working folder "work"
+    const char* m_pszBlocked;  // a folder made under that name there first, or null
+    int m_iError;
+};
+
+class QPlayerUnwritableTable : public QPlayerTableFallback, public ::testing::WithParamInterface<UnwritableTable>
+{
+};
+
+TEST_P(QPlayerUnwritableTable, SaysWhereAndWhyAndWritesTheSameTableIntoTheFallbackFolder)
+{
+    const UnwritableTable& c = GetParam();
+    const std::filesystem::path work = std::filesystem::current_path();
+    if (c.m_pszBlocked != nullptr)
+        std::filesystem::create_directory(work / c.m_pszBlocked);
+    g_strTableFallbackFolder = m_Fallback.string();
+    const int failures = g_iTableWriteFailures;
+
+    const std::string said = DestroyLearner(c.m_pszPrefix);
+
+    const std::filesystem::path kept = m_Fallback / "GUIQTable.txt";
+    // A relative path is named as the working folder makes it.
+    EXPECT_EQ(said, CouldNotWrite(work / (std::string(c.m_pszPrefix) + "QTable.txt"), c.m_iError) +
+                        "Dravik: the learner's table was written to " + kept.string() + " instead\n");
+    EXPECT_EQ(ReadWholeFile(kept), m_strExpected);
+    EXPECT_FALSE(std::filesystem::exists(m_Fallback / "GUIQTable.txt.tmp"));
+    EXPECT_EQ(g_iTableWriteFailures, failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QPlayerUnwritableTable,
+    ::testing::Values(UnwritableTable{"AMissingFolder", "missing/GUI", nullptr, ENOENT},
+                      UnwritableTable{"ATemporaryNameTakenByAFolder", "GUI", "GUIQTable.txt.tmp", EISDIR},
+                      UnwritableTable{"ATargetThatIsAFolder", "GUI", "GUIQTable.txt", EISDIR}),
+    [](const ::testing::TestParamInfo<UnwritableTable>& info) { return std::string(info.param.m_pszName); });
+
+TEST_F(QPlayerTableFallback, AWritablePathSaysNothingAndLeavesTheFallbackAlone)
+{
+    g_strTableFallbackFolder = m_Fallback.string();
+    const int failures = g_iTableWriteFailures;
+    EXPECT_EQ(DestroyLearner("GUI"), "");
+    EXPECT_EQ(ReadWholeFile("GUIQTable.txt"), m_strExpected);
+    EXPECT_FALSE(std::filesystem::exists(m_Fallback));
+    EXPECT_EQ(g_iTableWriteFailures, failures);
+}
+
+TEST_F(QPlayerTableFallback, AFallbackThatFailsTooIsNamedWithItsReasonAndCounted)
+{
+    // The fallback folder cannot be made: a file stands where one of its folders goes.
+    std::ofstream(m_Dir / "config") << "not a folder\n";
+    g_strTableFallbackFolder = m_Fallback.string();
+    const int failures = g_iTableWriteFailures;
+
+    const std::string said = DestroyLearner("missing/GUI");
+
+    EXPECT_EQ(said, CouldNotWrite(std::filesystem::current_path() / "missing/GUIQTable.txt", ENOENT) +
+                        "Dravik: the learner's table could not be written to " +
+                        (m_Fallback / "GUIQTable.txt").string() + " either: " + std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(g_iTableWriteFailures, failures + 1);
+}
+
+TEST_F(QPlayerTableFallback, WithoutAFallbackTheLossIsSaidAndCounted)
+{
+    g_strTableFallbackFolder.clear();
+    const int failures = g_iTableWriteFailures;
+    EXPECT_EQ(DestroyLearner("missing/GUI"),
+              CouldNotWrite(std::filesystem::current_path() / "missing/GUIQTable.txt", ENOENT));
+    EXPECT_EQ(g_iTableWriteFailures, failures + 1);
 }

@@ -1,5 +1,6 @@
 // The Q-table: softmax choice, the SARSA(lambda) and one-step updates, the state
 // bounds, and the text format with the built-in initial table.
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "agents/AgentTestSupport.h"
 #include "agents/QLambdaTable.h"
@@ -507,3 +510,76 @@ TEST_F(QTableFile, AnUnwritablePathLeavesNoFileAndNoMessage)
     EXPECT_NO_THROW(table.Write(path.string()));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
+
+// What Write answers: true when the table is in place, otherwise false with the system's
+// reason, the target as it was and no temporary file left of its own.
+struct WriteOutcome
+{
+    const char* m_pszName;
+    // Prepares the folder; returns the path to write.
+    std::filesystem::path (*m_pfnPrepare)(const std::filesystem::path& dir);
+    int m_iError;  // 0: the write succeeds
+    bool m_bNeedsPermissions;
+};
+
+class QTableWriteOutcome : public learningtest::TempDirTest, public ::testing::WithParamInterface<WriteOutcome>
+{
+};
+
+TEST_P(QTableWriteOutcome, ReportsSuccessOrTheReasonAndLeavesNoTemporary)
+{
+    const WriteOutcome& c = GetParam();
+    if (c.m_bNeedsPermissions && geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    const std::filesystem::path path = c.m_pfnPrepare(m_Dir);
+    const std::filesystem::path temporary = path.string() + ".tmp";
+    const bool blockedTemporary = std::filesystem::is_directory(temporary);
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    std::string reason = "untouched";
+    const bool written = table.Write(path.string(), &reason);
+    std::filesystem::permissions(m_Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    if (c.m_iError == 0)
+    {
+        EXPECT_TRUE(written);
+        EXPECT_EQ(reason, "untouched");
+        EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
+    }
+    else
+    {
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reason, std::strerror(c.m_iError));
+        EXPECT_FALSE(std::filesystem::is_regular_file(path));
+    }
+    EXPECT_EQ(std::filesystem::is_directory(temporary), blockedTemporary);
+    EXPECT_FALSE(std::filesystem::is_regular_file(temporary));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QTableWriteOutcome,
+    ::testing::Values(
+        WriteOutcome{"AWritableFolder", [](const std::filesystem::path& dir) { return dir / "GUIQTable.txt"; }, 0,
+                     false},
+        WriteOutcome{"AMissingFolder",
+                     [](const std::filesystem::path& dir) { return dir / "missing" / "GUIQTable.txt"; }, ENOENT,
+                     false},
+        WriteOutcome{"ATemporaryNameTakenByAFolder",
+                     [](const std::filesystem::path& dir) {
+                         std::filesystem::create_directory(dir / "GUIQTable.txt.tmp");
+                         return dir / "GUIQTable.txt";
+                     },
+                     EISDIR, false},
+        WriteOutcome{"ATargetThatIsAFolder",
+                     [](const std::filesystem::path& dir) {
+                         std::filesystem::create_directory(dir / "GUIQTable.txt");
+                         return dir / "GUIQTable.txt";
+                     },
+                     EISDIR, false},
+        WriteOutcome{"AReadOnlyFolder",
+                     [](const std::filesystem::path& dir) {
+                         std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+                         return dir / "GUIQTable.txt";
+                     },
+                     EACCES, true}),
+    [](const ::testing::TestParamInfo<WriteOutcome>& info) { return std::string(info.param.m_pszName); });

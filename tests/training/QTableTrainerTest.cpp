@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <tuple>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,25 @@ TEST(QTableTrainerTest, MatchesReplayCarryTheTableAndWorkersAgree)
         EXPECT_EQ(viaWorkers[i].m_uSeed, seeds[i]);
         EXPECT_EQ(viaWorkers[i].GoalDifference(), here.GoalDifference()) << "seed " << seeds[i];
     }
+}
+
+// Worker processes at the same time, each leaving its tables under a name of its own:
+// through one shared temporary name they would fail each other's writes.
+TEST(QTableTrainerTest, WorkersWriteTheirTablesToFilesOfTheirOwn)
+{
+    const std::string start = trainingtest::ReadFile(std::string(DRAVIK_RESOURCES_DIR) + "/qtable/initial.txt");
+    trainingtest::ScopedTempDir dir("dravik_qtable_workers");
+    QTableTrainer trainer(dir.Path());
+    const int failures = g_iTableWriteFailures;
+    trainer.TrainChains(start, 21, 1, 2, nullptr);
+    trainer.PlaySeeds(start, {21, 22, 23, 24}, 2);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().find("QTable") != std::string::npos)
+            names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"chain0-QTable.txt", "chain1-QTable.txt", "worker0-QTable.txt",
+                                            "worker1-QTable.txt"}));
+    EXPECT_EQ(g_iTableWriteFailures, failures);
 }
 
 TEST(QTableTrainerTest, ChainsMergeByVisitWeightedValuesAndSummedCounts)

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "agents/QPlayer.h"
 #include "match/Dravik.h"
 #include "match/MatchGlobals.h"
 #include "physics/MatchSettings.h"
@@ -259,6 +260,12 @@ int main(int argc, char** argv)
     {
         // Assertions throw in tools: the message names the check, the file and the line.
         std::fprintf(stderr, "simulate: %s\n", e.what());
+        return 1;
+    }
+    // The learning agent has said which of its tables it could not write.
+    if (g_iTableWriteFailures > 0)
+    {
+        std::fprintf(stderr, "simulate: %d of the learners' tables could not be written\n", g_iTableWriteFailures);
         return 1;
     }
     return 0;

@@ -47,6 +47,21 @@ void WriteAll(int fd, const std::string& data)
         left -= (size_t)put;
     }
 }
+
+// A worker's learners write their tables in the worker: it hands its count of the ones
+// that could not be written to the parent in this line, which the parent adds to its own.
+std::string TableFailuresLine()
+{
+    return "W " + std::to_string(g_iTableWriteFailures) + "\n";
+}
+
+void CountTableFailures(const std::string& data)
+{
+    const size_t line = data.find("W ");
+    int failures = 0;
+    if (line != std::string::npos && std::sscanf(data.c_str() + line, "W %d", &failures) == 1 && failures > 0)
+        g_iTableWriteFailures += failures;
+}
 } // namespace
 
 QTableTrainer::QTableTrainer(const std::string& fileDir) : m_strFileDir(fileDir) {}
@@ -55,7 +70,7 @@ MatchResult QTableTrainer::PlayMatch(const std::string& startText, unsigned int 
 {
     HeadlessArena arena;
     QPlayer* learner = nullptr;
-    const std::string prefix = m_strFileDir + "/";
+    const std::string prefix = m_strFileDir + "/" + m_strWorkerName;
     AgentFactory factory = [&](int side) -> Player* {
         if (side != LEARNER_SIDE)
             return new FSM3Player(side, 0);
@@ -181,6 +196,8 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
         if (pid == 0)
         {
             close(fds[0]);
+            g_iTableWriteFailures = 0;
+            m_strWorkerName = "chain" + std::to_string(c) + "-";
             ChainReport own;
             const std::string table =
                 TrainChain(startText, seed + (unsigned int)(c * matches), matches, &own);
@@ -188,6 +205,7 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
             for (const MatchResult& r : own.m_vResults)
                 out += "R " + std::to_string(r.m_uSeed) + " " + std::to_string(r.m_iLearnerScore) + " " +
                        std::to_string(r.m_iOpponentScore) + "\n";
+            out += TableFailuresLine();
             out += "T\n" + table;
             WriteAll(fds[1], out);
             close(fds[1]);
@@ -211,6 +229,7 @@ std::string QTableTrainer::TrainChains(const std::string& startText, unsigned in
         const size_t mark = data.find("T\n");
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || mark == std::string::npos)
             continue;  // a chain that failed adds nothing
+        CountTableFailures(data.substr(0, mark));
         tables.push_back(data.substr(mark + 2));
         if (report != nullptr)
         {
@@ -257,6 +276,8 @@ std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, 
         if (pid == 0)
         {
             close(fds[0]);
+            g_iTableWriteFailures = 0;
+            m_strWorkerName = "worker" + std::to_string(w) + "-";
             std::string out;
             for (size_t i = (size_t)w; i < seeds.size(); i += (size_t)workers)
             {
@@ -264,6 +285,7 @@ std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, 
                 out += std::to_string(i) + " " + std::to_string(r.m_iLearnerScore) + " " +
                        std::to_string(r.m_iOpponentScore) + "\n";
             }
+            out += TableFailuresLine();
             WriteAll(fds[1], out);
             close(fds[1]);
             _exit(0);
@@ -296,6 +318,7 @@ std::vector<MatchResult> QTableTrainer::PlaySeeds(const std::string& startText, 
             }
             p += used;
         }
+        CountTableFailures(p);
     }
     // Whatever no worker delivered is played here.
     for (size_t i = 0; i < seeds.size(); ++i)

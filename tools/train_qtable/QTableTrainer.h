@@ -29,7 +29,9 @@ struct ChainReport
 class QTableTrainer
 {
 public:
-    // fileDir: where the agents leave their table files and the matches their logs.
+    // fileDir: where the agents leave their table files and the matches their logs. A
+    // worker process puts its own name ("chain2-", "worker0-") before its files: workers
+    // writing one file through one temporary name at the same time would fail each other.
     explicit QTableTrainer(const std::string& fileDir);
 
     // Plays matches seeds seed, seed+1, ...; the first starts from startText (with the
@@ -56,6 +58,7 @@ public:
 
 private:
     std::string m_strFileDir;
+    std::string m_strWorkerName;  // empty in the parent process
 };
 
 // Mean of the paired differences and its 95 % interval (normal approximation).

@@ -11,7 +11,8 @@
 // whole final table, every visited state, for that) and carrying the table from match to match; reduces the final table to the initial table's
 // 79 states and writes it to FILE through the game's writer. Exit status 1 when a listed
 // state was never visited (train longer) or the written text does not load back as the
-// game's structure. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
+// game's structure, or when FILE, the full table or a match's table in DIR cannot be
+// written. Then, unless N is 0, compares over N paired seeds (E, E+1, ...) the
 // learning agent starting from the trained table with it starting from the same
 // structure with every value 0: both mean goal differences and the 95 % interval of
 // their difference. With --evaluate-incomplete 1 that comparison is also made, for the
@@ -59,6 +60,16 @@ void Compare(QTableTrainer& trainer, const std::string& table, unsigned int eval
     std::printf("  mean goal difference from %s %.3f, from zeros %.3f\n", what, c.m_dMeanA, c.m_dMeanB);
     std::printf("  paired difference %.3f, 95%% interval [%.3f, %.3f]: %s\n", c.m_dMeanDiff, c.m_dLow, c.m_dHigh,
                 c.m_dLow > 0.0 ? "above zero" : "NOT above zero");
+}
+
+// 1 when a match's learner could not leave its table in the work folder (each said why).
+int TableFailuresStatus(const std::string& workDir)
+{
+    if (g_iTableWriteFailures == 0)
+        return 0;
+    std::fprintf(stderr, "%d of the matches' tables could not be written in %s\n", g_iTableWriteFailures,
+                 workDir.c_str());
+    return 1;
 }
 } // namespace
 
@@ -139,8 +150,12 @@ int main(int argc, char** argv)
 
     QLambdaTable full(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
     full.ReadFromString(trained);
-    if (!fullPath.empty())
-        full.Write(fullPath);
+    std::string reason;
+    if (!fullPath.empty() && !full.Write(fullPath, &reason))
+    {
+        std::fprintf(stderr, "cannot write %s: %s\n", fullPath.c_str(), reason.c_str());
+        return 1;
+    }
     std::vector<QState> missing;
     const std::string reduced = InitialTableLayout::Reduce(full, &missing, untrainedUnreached);
     if (!missing.empty())
@@ -157,12 +172,17 @@ int main(int argc, char** argv)
         // measured, for the record.
         if (evaluateIncomplete && evalMatches > 0)
             Compare(trainer, reduced, evalSeed, evalMatches, workers, "the incomplete table (not written)");
+        TableFailuresStatus(workDir);
         return 1;
     }
 
     QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
     table.ReadFromString(reduced);
-    table.Write(outPath);
+    if (!table.Write(outPath, &reason))
+    {
+        std::fprintf(stderr, "cannot write %s: %s\n", outPath.c_str(), reason.c_str());
+        return 1;
+    }
     std::ifstream written(outPath, std::ios::binary);
     std::ostringstream back;
     back << written.rdbuf();
@@ -183,5 +203,5 @@ int main(int argc, char** argv)
 
     if (evalMatches > 0)
         Compare(trainer, reduced, evalSeed, evalMatches, workers, "the trained table");
-    return 0;
+    return TableFailuresStatus(workDir);
 }
