@@ -46,6 +46,14 @@ void MessageBoxView::Measure(float* pWidth, float* pHeight)
     *pHeight = PADDING + textHeight + PADDING + BUTTON_HEIGHT + PADDING;
 }
 
+void MessageBoxView::LeastSize(float* pWidth, float* pHeight)
+{
+    // The buttons in a row, and room for a line or two of text beside the icon.
+    float buttons = static_cast<float>(m_answers.size()) * (BUTTON_WIDTH + BUTTON_GAP) - BUTTON_GAP;
+    *pWidth = std::min(*pWidth, std::max(buttons + 2.0f * PADDING, 240.0f));
+    *pHeight = std::min(*pHeight, PADDING + ICON_SIZE + PADDING + BUTTON_HEIGHT + PADDING);
+}
+
 void MessageBoxView::DrawIcon(float x, float y) const
 {
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -90,9 +98,16 @@ bool MessageBoxView::Draw()
 
     float textLeft = PADDING + IconSpace(m_eIcon);
     float textHeight = area.y - 3.0f * PADDING - BUTTON_HEIGHT;
+    float textRoom = area.x - textLeft - PADDING;
+    // Text that scrolls wraps clear of its scroll bar.
+    float wrapWidth = std::min(m_fTextWidth, textRoom);
+    if (ImGui::CalcTextSize(m_text.c_str(), nullptr, false, wrapWidth).y > textHeight)
+    {
+        wrapWidth = std::min(m_fTextWidth, textRoom - ImGui::GetStyle().ScrollbarSize);
+    }
     ImGui::SetCursorPos(ImVec2(textLeft, PADDING));
-    ImGui::BeginChild("##text", ImVec2(area.x - textLeft - PADDING + 4.0f, textHeight), false);
-    ImGui::PushTextWrapPos(m_fTextWidth + 1.0f);
+    ImGui::BeginChild("##text", ImVec2(textRoom + 4.0f, textHeight), false);
+    ImGui::PushTextWrapPos(wrapWidth + 1.0f);
     ImGui::TextUnformatted(m_text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::EndChild();

@@ -10,6 +10,13 @@ public:
     // The client size the view wants; asked once, inside the first frame, so fonts and
     // text measuring are ready.
     virtual void Measure(float* pWidth, float* pHeight) = 0;
+    // The least client size the view can still lay itself out in, asked right after
+    // Measure with what it wanted; a smaller window scrolls. By default all it wants.
+    virtual void LeastSize(float* pWidth, float* pHeight)
+    {
+        (void)pWidth;
+        (void)pHeight;
+    }
     // One frame of ImGui calls inside a window-filling ImGui window; false ends the loop.
     virtual bool Draw() = 0;
     // A key pressed in the window (an SDL key code, no repeats); true when taken.
