@@ -3,23 +3,21 @@
 
 #include <SDL.h>
 
-WindowFit PlaceOnDisplay(SDL_Window* pWindow, int iWantWidth, int iWantHeight, int iLeastWidth, int iLeastHeight,
-                         int iScrollbarSize)
+namespace
+{
+int DisplayOf(SDL_Window* pWindow)
 {
     int display = SDL_GetWindowDisplayIndex(pWindow);
-    if (display < 0)
-    {
-        display = 0;
-    }
+    return display < 0 ? 0 : display;
+}
+}
+
+bool RoomOnDisplay(SDL_Window* pWindow, ScreenRect* pRoom)
+{
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+    if (SDL_GetDisplayUsableBounds(DisplayOf(pWindow), &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
     {
-        WindowFit fit;
-        fit.m_Rect = ScreenRect{0, 0, iWantWidth, iWantHeight};
-        SDL_SetWindowSize(pWindow, iWantWidth, iWantHeight);
-        SDL_SetWindowPosition(pWindow, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
-                              static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
-        return fit;
+        return false;
     }
     int top = 0;
     int left = 0;
@@ -29,7 +27,24 @@ WindowFit PlaceOnDisplay(SDL_Window* pWindow, int iWantWidth, int iWantHeight, i
     {
         top = left = bottom = right = 0;
     }
-    ScreenRect usable{bounds.x + left, bounds.y + top, bounds.w - left - right, bounds.h - top - bottom};
+    *pRoom = ScreenRect{bounds.x + left, bounds.y + top, bounds.w - left - right, bounds.h - top - bottom};
+    return true;
+}
+
+WindowFit PlaceOnDisplay(SDL_Window* pWindow, int iWantWidth, int iWantHeight, int iLeastWidth, int iLeastHeight,
+                         int iScrollbarSize)
+{
+    ScreenRect usable;
+    if (!RoomOnDisplay(pWindow, &usable))
+    {
+        WindowFit fit;
+        fit.m_Rect = ScreenRect{0, 0, iWantWidth, iWantHeight};
+        int display = DisplayOf(pWindow);
+        SDL_SetWindowSize(pWindow, iWantWidth, iWantHeight);
+        SDL_SetWindowPosition(pWindow, static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)),
+                              static_cast<int>(SDL_WINDOWPOS_CENTERED_DISPLAY(display)));
+        return fit;
+    }
     WindowFit fit = FitWindow(iWantWidth, iWantHeight, iLeastWidth, iLeastHeight, usable, iScrollbarSize);
     // Asked again once shown, it must not move a window that is where it belongs.
     int width = 0;

@@ -267,14 +267,19 @@ WindowFit Place(SDL_Window* window, const ViewSize& size)
 }
 
 // Asks the view its size inside a frame, so that fonts and text measuring are ready.
-ViewSize MeasureView(ModalView& view)
+ViewSize MeasureView(SDL_Window* window, ModalView& view)
 {
+    ScreenRect room;
+    if (!RoomOnDisplay(window, &room))
+    {
+        room = ScreenRect{};
+    }
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     float width = 0.0f;
     float height = 0.0f;
-    view.Measure(&width, &height);
+    view.Measure(static_cast<float>(room.m_iWidth), static_cast<float>(room.m_iHeight), &width, &height);
     float leastWidth = width;
     float leastHeight = height;
     view.LeastSize(&leastWidth, &leastHeight);
@@ -332,7 +337,7 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
         return MODAL_NO_DISPLAY;
     }
     Uint32 windowId = SDL_GetWindowID(window.m_pWindow);
-    const ViewSize size = MeasureView(view);
+    const ViewSize size = MeasureView(window.m_pWindow, view);
     Place(window.m_pWindow, size);
     SDL_ShowWindow(window.m_pWindow);
     // The window manager's frame is known once the window shows; it must fit as well.

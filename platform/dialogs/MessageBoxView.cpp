@@ -14,6 +14,7 @@ constexpr float PADDING = 16.0f;
 constexpr float ICON_SIZE = 32.0f;
 constexpr float ICON_GAP = 14.0f;
 constexpr float WRAP_WIDTH = 520.0f;
+constexpr float MIN_WRAP_WIDTH = 160.0f; // narrower than this the box scrolls sideways
 constexpr float MAX_TEXT_HEIGHT = 600.0f;
 constexpr float BUTTON_WIDTH = 84.0f;
 constexpr float BUTTON_HEIGHT = 26.0f;
@@ -34,10 +35,16 @@ MessageBoxView::MessageBoxView(const BoxRequest& request)
 {
 }
 
-void MessageBoxView::Measure(float* pWidth, float* pHeight)
+void MessageBoxView::Measure(float fRoomWidth, float fRoomHeight, float* pWidth, float* pHeight)
 {
+    (void)fRoomHeight;
     ImVec2 natural = ImGui::CalcTextSize(m_text.c_str());
-    m_fTextWidth = std::min(natural.x, WRAP_WIDTH);
+    float wrapWidth = WRAP_WIDTH;
+    if (fRoomWidth > 0.0f)
+    {
+        wrapWidth = std::clamp(fRoomWidth - 2.0f * PADDING - IconSpace(m_eIcon), MIN_WRAP_WIDTH, WRAP_WIDTH);
+    }
+    m_fTextWidth = std::min(natural.x, wrapWidth);
     ImVec2 wrapped = ImGui::CalcTextSize(m_text.c_str(), nullptr, false, m_fTextWidth);
     float textHeight = std::min(std::max(wrapped.y, ICON_SIZE), MAX_TEXT_HEIGHT);
     float buttons = static_cast<float>(m_answers.size()) * (BUTTON_WIDTH + BUTTON_GAP) - BUTTON_GAP;
