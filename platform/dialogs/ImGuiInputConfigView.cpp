@@ -9,16 +9,37 @@
 
 #include <cstring>
 
+#include "platform/dialogs/DisplayFit.h"
+#include "platform/dialogs/FittedWindow.h"
+
 namespace
 {
 
 constexpr int WINDOW_WIDTH = 560;
 constexpr int WINDOW_HEIGHT = 540;
+// The least room the window lays itself out in: the three buttons side by side, and a few
+// rows of the table between the device and the buttons. A smaller window scrolls.
+constexpr float LAYOUT_MIN_WIDTH = 360.0f;
+constexpr float LAYOUT_MIN_HEIGHT = 240.0f;
+
+// Sizes and places the window on its display; Open asks before and after it shows.
+void Place(SDL_Window* window)
+{
+    PlaceOnDisplay(window, WINDOW_WIDTH, WINDOW_HEIGHT, static_cast<int>(LAYOUT_MIN_WIDTH),
+                   static_cast<int>(LAYOUT_MIN_HEIGHT), static_cast<int>(ImGuiStyle().ScrollbarSize));
+}
 
 ImVec4 FromArgb(uint32_t argb, float alpha = -1.0f)
 {
     float a = alpha >= 0.0f ? alpha : ((argb >> 24) & 0xFF) / 255.0f;
     return ImVec4(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, a);
+}
+
+InputConfigViewRect LastItemRect()
+{
+    ImVec2 min = ImGui::GetItemRectMin();
+    ImVec2 size = ImGui::GetItemRectSize();
+    return InputConfigViewRect{min.x, min.y, size.x, size.y};
 }
 
 // The events the window reports to the model; false for those it does not.
@@ -73,9 +94,13 @@ bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
     m_pPreviousWindow = SDL_GL_GetCurrentWindow();
     m_pPreviousContext = SDL_GL_GetCurrentContext();
     SDL_Window* window = SDL_CreateWindow(data.m_Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                          WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window == nullptr)
         return false;
+    Place(window);
+    SDL_ShowWindow(window);
+    // The window manager's frame is known once the window shows; it must fit as well.
+    Place(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
     {
@@ -219,11 +244,10 @@ void ImGuiInputConfigView::Draw(const InputConfigViewData& data, InputConfigView
     style.WindowBorderSize = 0.0f;
     style.FrameBorderSize = 1.0f;
 
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("##input", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    bool scrolls = BeginFittedWindow("##input", ImVec2(LAYOUT_MIN_WIDTH, LAYOUT_MIN_HEIGHT),
+                                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings);
+    const float width = ImGui::GetWindowSize().x;
 
     ImGui::TextUnformatted("Device");
     ImGui::SameLine(90);
@@ -238,7 +262,10 @@ void ImGuiInputConfigView::Draw(const InputConfigViewData& data, InputConfigView
     }
     ImGui::Separator();
 
-    float footer = ImGui::GetFrameHeightWithSpacing() * 2.0f + ImGui::GetTextLineHeightWithSpacing();
+    // A hint longer than the window is wide wraps; the table leaves room for all its lines.
+    const float wrapWidth = ImGui::GetContentRegionAvail().x;
+    float hintHeight = ImGui::CalcTextSize(data.m_Hint.c_str(), nullptr, false, wrapWidth).y;
+    float footer = ImGui::GetFrameHeightWithSpacing() * 2.0f + hintHeight + style.ItemSpacing.y;
     if (ImGui::BeginTable("##actions", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_ScrollY,
                           ImVec2(0, -footer)))
     {
@@ -266,16 +293,20 @@ void ImGuiInputConfigView::Draw(const InputConfigViewData& data, InputConfigView
         }
         ImGui::EndTable();
     }
+    ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(data.m_Hint.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::Separator();
     float buttonWidth = 100.0f;
     if (data.m_bEditable && ImGui::Button("Defaults", ImVec2(buttonWidth, 0)))
         input->m_bDefaults = true;
-    ImGui::SameLine(io.DisplaySize.x - 2 * (buttonWidth + style.ItemSpacing.x));
+    ImGui::SameLine(width - 2 * (buttonWidth + style.ItemSpacing.x));
     if (ImGui::Button("OK", ImVec2(buttonWidth, 0)))
         input->m_bOk = true;
+    m_OkRect = LastItemRect();
     ImGui::SameLine();
     if (ImGui::Button("Cancel", ImVec2(buttonWidth, 0)))
         input->m_bCancel = true;
-    ImGui::End();
+    m_CancelRect = LastItemRect();
+    EndFittedWindow(scrolls);
 }

@@ -6,6 +6,15 @@
 
 #include "platform/dialogs/InputConfigView.h"
 
+// A rectangle in a window's client pixels.
+struct InputConfigViewRect
+{
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
+};
+
 class ImGuiInputConfigView final : public InputConfigView
 {
 public:
@@ -20,6 +29,9 @@ public:
     // from the top (for tests).
     void SetCapture(bool capture) { m_bCapture = capture; }
     bool ReadFrame(std::vector<uint32_t>* pixels, int* width, int* height) const;
+    // Where OK and Cancel were drawn in the last frame (for tests).
+    InputConfigViewRect OkRect() const { return m_OkRect; }
+    InputConfigViewRect CancelRect() const { return m_CancelRect; }
 
 private:
     void Draw(const InputConfigViewData& data, InputConfigViewInput* input);
@@ -34,4 +46,6 @@ private:
     std::vector<uint32_t> m_LastFrame;
     int m_iFrameWidth = 0;
     int m_iFrameHeight = 0;  // other windows' events, handed back on close
+    InputConfigViewRect m_OkRect;
+    InputConfigViewRect m_CancelRect;
 };

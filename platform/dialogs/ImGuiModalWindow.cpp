@@ -1,6 +1,9 @@
 // The modal ImGui window: its own SDL window, OpenGL context and ImGui context.
 #include "platform/dialogs/ImGuiModalWindow.h"
 
+#include "platform/dialogs/DisplayFit.h"
+#include "platform/dialogs/FittedWindow.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -248,30 +251,55 @@ bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
     return ended;
 }
 
+// The client sizes a view wants and can still be laid out in, in whole pixels.
+struct ViewSize
+{
+    int m_iWantWidth = 0;
+    int m_iWantHeight = 0;
+    int m_iLeastWidth = 0;
+    int m_iLeastHeight = 0;
+};
+
+WindowFit Place(SDL_Window* window, const ViewSize& size)
+{
+    return PlaceOnDisplay(window, size.m_iWantWidth, size.m_iWantHeight, size.m_iLeastWidth, size.m_iLeastHeight,
+                          static_cast<int>(std::ceil(ImGui::GetStyle().ScrollbarSize)));
+}
+
+// Asks the view its size inside a frame, so that fonts and text measuring are ready.
+ViewSize MeasureView(SDL_Window* window, ModalView& view)
+{
+    ScreenRect room;
+    if (!RoomOnDisplay(window, &room))
+    {
+        room = ScreenRect{};
+    }
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    float width = 0.0f;
+    float height = 0.0f;
+    view.Measure(static_cast<float>(room.m_iWidth), static_cast<float>(room.m_iHeight), &width, &height);
+    float leastWidth = width;
+    float leastHeight = height;
+    view.LeastSize(&leastWidth, &leastHeight);
+    ImGui::EndFrame();
+    return ViewSize{static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)),
+                    static_cast<int>(std::ceil(leastWidth)), static_cast<int>(std::ceil(leastHeight))};
+}
+
 // One frame; false when the view ended the loop.
-bool DrawFrame(SDL_Window* window, ModalView& view, bool measure)
+bool DrawFrame(SDL_Window* window, ModalView& view, const ViewSize& size)
 {
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    if (measure)
-    {
-        float width = 0.0f;
-        float height = 0.0f;
-        view.Measure(&width, &height);
-        ImGui::EndFrame();
-        SDL_SetWindowSize(window, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        return true;
-    }
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGui::Begin("##modal", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+    const ImVec2 least(static_cast<float>(size.m_iLeastWidth), static_cast<float>(size.m_iLeastHeight));
+    bool scrolls = BeginFittedWindow("##modal", least,
+                                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
     bool goOn = view.Draw();
-    ImGui::End();
+    EndFittedWindow(scrolls);
     ImGui::Render();
     int width = 0;
     int height = 0;
@@ -309,8 +337,11 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
         return MODAL_NO_DISPLAY;
     }
     Uint32 windowId = SDL_GetWindowID(window.m_pWindow);
-    DrawFrame(window.m_pWindow, view, true);
+    const ViewSize size = MeasureView(window.m_pWindow, view);
+    Place(window.m_pWindow, size);
     SDL_ShowWindow(window.m_pWindow);
+    // The window manager's frame is known once the window shows; it must fit as well.
+    Place(window.m_pWindow, size);
     SDL_RaiseWindow(window.m_pWindow);
     SDL_SetWindowInputFocus(window.m_pWindow);
 
@@ -321,7 +352,7 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
         {
             return result;
         }
-        if (!DrawFrame(window.m_pWindow, view, false))
+        if (!DrawFrame(window.m_pWindow, view, size))
         {
             return MODAL_ENDED;
         }

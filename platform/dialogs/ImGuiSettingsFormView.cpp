@@ -38,8 +38,11 @@ public:
         m_iCancelId = form.m_iCancelId;
     }
 
-    void Measure(float* pWidth, float* pHeight) override
+    // The form keeps its layout whatever the room: a window smaller than it scrolls.
+    void Measure(float fRoomWidth, float fRoomHeight, float* pWidth, float* pHeight) override
     {
+        (void)fRoomWidth;
+        (void)fRoomHeight;
         const ImGuiStyle& style = ImGui::GetStyle();
         float em = ImGui::GetFontSize();
         SettingsForm form = m_Model.CurrentForm();

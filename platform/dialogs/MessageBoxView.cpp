@@ -14,6 +14,7 @@ constexpr float PADDING = 16.0f;
 constexpr float ICON_SIZE = 32.0f;
 constexpr float ICON_GAP = 14.0f;
 constexpr float WRAP_WIDTH = 520.0f;
+constexpr float MIN_WRAP_WIDTH = 160.0f; // narrower than this the box scrolls sideways
 constexpr float MAX_TEXT_HEIGHT = 600.0f;
 constexpr float BUTTON_WIDTH = 84.0f;
 constexpr float BUTTON_HEIGHT = 26.0f;
@@ -34,16 +35,30 @@ MessageBoxView::MessageBoxView(const BoxRequest& request)
 {
 }
 
-void MessageBoxView::Measure(float* pWidth, float* pHeight)
+void MessageBoxView::Measure(float fRoomWidth, float fRoomHeight, float* pWidth, float* pHeight)
 {
+    (void)fRoomHeight;
     ImVec2 natural = ImGui::CalcTextSize(m_text.c_str());
-    m_fTextWidth = std::min(natural.x, WRAP_WIDTH);
+    float wrapWidth = WRAP_WIDTH;
+    if (fRoomWidth > 0.0f)
+    {
+        wrapWidth = std::clamp(fRoomWidth - 2.0f * PADDING - IconSpace(m_eIcon), MIN_WRAP_WIDTH, WRAP_WIDTH);
+    }
+    m_fTextWidth = std::min(natural.x, wrapWidth);
     ImVec2 wrapped = ImGui::CalcTextSize(m_text.c_str(), nullptr, false, m_fTextWidth);
     float textHeight = std::min(std::max(wrapped.y, ICON_SIZE), MAX_TEXT_HEIGHT);
     float buttons = static_cast<float>(m_answers.size()) * (BUTTON_WIDTH + BUTTON_GAP) - BUTTON_GAP;
     float content = std::max(IconSpace(m_eIcon) + m_fTextWidth, buttons);
     *pWidth = std::max(content + 2.0f * PADDING, 240.0f);
     *pHeight = PADDING + textHeight + PADDING + BUTTON_HEIGHT + PADDING;
+}
+
+void MessageBoxView::LeastSize(float* pWidth, float* pHeight)
+{
+    // The buttons in a row, and room for a line or two of text beside the icon.
+    float buttons = static_cast<float>(m_answers.size()) * (BUTTON_WIDTH + BUTTON_GAP) - BUTTON_GAP;
+    *pWidth = std::min(*pWidth, std::max(buttons + 2.0f * PADDING, 240.0f));
+    *pHeight = std::min(*pHeight, PADDING + ICON_SIZE + PADDING + BUTTON_HEIGHT + PADDING);
 }
 
 void MessageBoxView::DrawIcon(float x, float y) const
@@ -90,9 +105,16 @@ bool MessageBoxView::Draw()
 
     float textLeft = PADDING + IconSpace(m_eIcon);
     float textHeight = area.y - 3.0f * PADDING - BUTTON_HEIGHT;
+    float textRoom = area.x - textLeft - PADDING;
+    // Text that scrolls wraps clear of its scroll bar.
+    float wrapWidth = std::min(m_fTextWidth, textRoom);
+    if (ImGui::CalcTextSize(m_text.c_str(), nullptr, false, wrapWidth).y > textHeight)
+    {
+        wrapWidth = std::min(m_fTextWidth, textRoom - ImGui::GetStyle().ScrollbarSize);
+    }
     ImGui::SetCursorPos(ImVec2(textLeft, PADDING));
-    ImGui::BeginChild("##text", ImVec2(area.x - textLeft - PADDING + 4.0f, textHeight), false);
-    ImGui::PushTextWrapPos(m_fTextWidth + 1.0f);
+    ImGui::BeginChild("##text", ImVec2(textRoom + 4.0f, textHeight), false);
+    ImGui::PushTextWrapPos(wrapWidth + 1.0f);
     ImGui::TextUnformatted(m_text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::EndChild();

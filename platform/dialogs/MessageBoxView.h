@@ -1,6 +1,7 @@
 // The message box as a modal view: icon, text and the buttons of its kind. Return
 // answers the default button, a button's first letter answers that button, and the
-// close button answers the default.
+// close button answers the default. On a narrow display the text wraps to the width
+// there is; in a box lower than the text the text scrolls above the buttons.
 #pragma once
 
 #include "platform/dialogs/MessageBoxes.h"
@@ -14,7 +15,8 @@ class MessageBoxView : public ModalView
 public:
     explicit MessageBoxView(const BoxRequest& request);
 
-    void Measure(float* pWidth, float* pHeight) override;
+    void Measure(float fRoomWidth, float fRoomHeight, float* pWidth, float* pHeight) override;
+    void LeastSize(float* pWidth, float* pHeight) override;
     bool Draw() override;
     bool OnKey(int keyCode) override;
     void OnClose() override;

@@ -1,5 +1,5 @@
-// Message boxes without a window: default buttons, keys, the assertion box's answers and
-// the box on a machine with no display.
+// Message boxes without a window: default buttons, keys, the size a box wants, the
+// assertion box's answers and the box on a machine with no display.
 #include "platform/crt/Assert.h"
 #include "platform/dialogs/AssertBox.h"
 #include "platform/dialogs/DesktopMessageBoxes.h"
@@ -7,6 +7,8 @@
 #include "platform/dialogs/ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
+
+#include "imgui.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -69,6 +71,65 @@ TEST(MessageBoxView, CloseButtonAnswersTheDefault)
     view.OnClose();
     EXPECT_TRUE(view.Answered());
     EXPECT_EQ(view.Answer(), BOX_ANSWER_NO);
+}
+
+namespace
+{
+// An ImGui frame with no window behind it: enough to measure text.
+class MeasureFrame
+{
+public:
+    MeasureFrame() : m_pContext(ImGui::CreateContext())
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1920.0f, 1080.0f);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImGui::NewFrame();
+    }
+    ~MeasureFrame()
+    {
+        ImGui::EndFrame();
+        ImGui::DestroyContext(m_pContext);
+    }
+
+private:
+    ImGuiContext* m_pContext;
+};
+}
+
+TEST(MessageBoxView, WrapsItsTextToTheWidthOfANarrowDisplay)
+{
+    MeasureFrame frame;
+    BoxRequest request = Request(BOX_YES_NO, 1);
+    std::string text = "Press YES to play against Machine Learning Agents (and complete the survey). Press NO to "
+                       "play two-player/practice mode (RECOMMENDED For New Players).";
+    request.m_pszText = text.c_str();
+    float width = 0.0f;
+    float height = 0.0f;
+    MessageBoxView(request).Measure(0.0f, 0.0f, &width, &height);
+    float wideWidth = 0.0f;
+    float wideHeight = 0.0f;
+    MessageBoxView(request).Measure(1920.0f, 1080.0f, &wideWidth, &wideHeight);
+    EXPECT_EQ(wideWidth, width) << "a large display changes nothing";
+    EXPECT_EQ(wideHeight, height);
+    EXPECT_GT(wideWidth, 320.0f);
+
+    float narrowWidth = 0.0f;
+    float narrowHeight = 0.0f;
+    MessageBoxView narrow(request);
+    narrow.Measure(320.0f, 240.0f, &narrowWidth, &narrowHeight);
+    EXPECT_LE(narrowWidth, 320.0f);
+    EXPECT_GT(narrowHeight, wideHeight) << "the text wraps onto more lines";
+    // The text can scroll above the buttons in a box lower than it wants.
+    float leastWidth = narrowWidth;
+    float leastHeight = narrowHeight;
+    narrow.LeastSize(&leastWidth, &leastHeight);
+    EXPECT_LE(leastWidth, narrowWidth);
+    EXPECT_LT(leastHeight, narrowHeight);
 }
 
 TEST(MessageBoxesWithoutDisplay, PrintTheTextAndAnswerTheDefault)

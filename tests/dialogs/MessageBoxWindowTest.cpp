@@ -1,96 +1,30 @@
 // Real message boxes on a display, answered the way a person would: found by title,
-// focused, and keys pressed, by xdotool in a process of its own. Each box is also saved
-// as a picture next to the test. Skipped without a display.
+// focused, and keys pressed, by xdotool in a process of its own; each lies wholly on the
+// display. Each box is also saved as a picture next to the test. Skipped without a display.
 #include "platform/dialogs/DesktopMessageBoxes.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/MessageBoxView.h"
 #include "platform/window/GameWindow.h"
 
+#include "DesktopTestSupport.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
-// Runs a shell script beside the box; Finish waits for it and gives its exit status.
-class Helper
-{
-public:
-    explicit Helper(const std::string& script)
-    {
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            setpgid(0, 0);
-            execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    // A test that stops early must not leave the helper waiting for a box.
-    ~Helper()
-    {
-        if (m_pid > 0)
-        {
-            kill(-m_pid, SIGTERM);
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Finish()
-    {
-        int status = 0;
-        pid_t pid = m_pid;
-        m_pid = -1;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        {
-            return WEXITSTATUS(status);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-// Focuses the window "$id", saves a picture of it when asked, presses keys.
-std::string FocusSaveKey(const std::string& keys, const std::string& picture)
-{
-    std::string save = picture.empty() ? "" : "import -window \"$id\" '" + picture + "' && ";
-    return "xdotool windowfocus --sync \"$id\" && sleep 0.3 && " + save + "xdotool key " + keys;
-}
-
-// Finds the window by its whole title, focuses it, saves a picture of it and presses
-// keys, again until no such window is left: a box of the same title that is still
-// closing can be found first, and a key it takes must not leave the new box waiting.
-std::string AnswerScript(const std::string& title, const std::string& keys, const std::string& picture)
-{
-    std::string find = "id=$(xdotool search --onlyvisible --name '^" + title + "$' | tail -n 1); ";
-    std::string first = FocusSaveKey(keys, picture);
-    std::string again = FocusSaveKey(keys, "");
-    return "pressed=0; for i in $(seq 1 120); do " + find +
-           "if [ -z \"$id\" ]; then [ $pressed = 1 ] && exit 0; sleep 0.25; continue; fi; "
-           "if [ $pressed = 0 ]; then " + first + " && pressed=1; else " + again + "; fi; sleep 0.5; done; exit 1";
-}
-
 // SDL's plain box names itself in a way xdotool's search does not match; the window
 // tree lists it by title.
-std::string PlainAnswerScript(const std::string& title, const std::string& keys, const std::string& picture)
+std::string PlainAnswerScript(const std::string& title, const std::string& keys, const std::string& geometry,
+                              const std::string& picture)
 {
     std::string find = "for i in $(seq 1 100); do id=$(xwininfo -root -tree | awk '/\"" + title +
                        "\": / {print $1; exit}'); [ -n \"$id\" ] && break; sleep 0.2; done; [ -n \"$id\" ] && ";
-    return find + FocusSaveKey(keys, picture);
-}
-
-std::string PicturePath(const std::string& name)
-{
-    return (std::filesystem::current_path() / (name + ".png")).string();
+    return find + FocusSaveKey(keys, geometry, picture);
 }
 
 BoxRequest Request(const char* caption, const char* text, BoxButtons buttons, BoxIcon icon, int defaultButton)
@@ -127,11 +61,17 @@ protected:
         }
     }
 
+    // Every box answered so lies wholly on the display.
     BoxAnswer ShowAndAnswer(const BoxRequest& request, const std::string& keys, const std::string& picture = "")
     {
-        Helper helper(AnswerScript(request.m_pszCaption, keys, picture.empty() ? "" : PicturePath(picture)));
+        std::string geometry = GeometryPath("box");
+        std::filesystem::remove(geometry);
+        Helper helper(AnswerScript(request.m_pszCaption, keys, geometry, picture.empty() ? "" : PicturePath(picture)));
         BoxAnswer answer = m_boxes.Show(request);
         EXPECT_EQ(helper.Finish(), 0) << "the helper did not find or answer the box";
+        Geometry window;
+        EXPECT_TRUE(ReadGeometry(geometry, &window));
+        ExpectOnDisplay(window, request.m_pszCaption);
         return answer;
     }
 
@@ -289,9 +229,55 @@ TEST_F(MessageBoxWindowTest, CloseButtonAnswersTheDefault)
 TEST_F(MessageBoxWindowTest, PlainBoxAnswersTheDefaultOnReturn)
 {
     BoxRequest request = Request("Plain Box", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
-    Helper helper(PlainAnswerScript("Plain Box", "Return", PicturePath("box_plain")));
+    Helper helper(PlainAnswerScript("Plain Box", "Return", GeometryPath("box_plain"), PicturePath("box_plain")));
     BoxAnswer answer = BOX_ANSWER_OK;
     ASSERT_TRUE(DesktopMessageBoxes::ShowPlain(request, &answer));
     EXPECT_EQ(helper.Finish(), 0);
     EXPECT_EQ(answer, BOX_ANSWER_NO);
+}
+
+namespace
+{
+// Scrolls the box "$id" down with the wheel, over its text and where no text is (a box
+// too small even for a line of text scrolls whole), saves its picture, then clicks the
+// place of its first button: a Yes/No box's Yes by the box's layout, where the content
+// may have lost a scroll bar's width. A box still there then is answered No, so the test ends.
+std::string ScrollAndClickYesScript(const std::string& title, const std::string& geometry, const std::string& picture)
+{
+    return "for i in $(seq 1 120); do " + FindWindow(title) +
+           "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] || exit 1; "
+           "xdotool windowfocus --sync \"$id\" && sleep 0.3 && " +
+           SaveGeometryAndPicture(geometry, "") +
+           "eval $(xdotool getwindowgeometry --shell \"$id\") && "
+           "xdotool mousemove --window \"$id\" $((WIDTH / 2)) $((HEIGHT / 2)) && sleep 0.2 && "
+           "xdotool click --repeat 12 --delay 30 5 && sleep 0.3 && "
+           "xdotool mousemove --window \"$id\" 4 $((HEIGHT / 2)) && sleep 0.2 && "
+           "xdotool click --repeat 12 --delay 30 5 && sleep 0.5 && "
+           "import -window \"$id\" '" + picture + "' && "
+           "xdotool mousemove --window \"$id\" $(((WIDTH - 7) / 2 - 46)) $((HEIGHT - 29)) && sleep 0.2 && "
+           "xdotool click 1; sleep 1; " + FindWindow(title) +
+           "[ -z \"$id\" ] && exit 0; xdotool windowfocus --sync \"$id\" key n; exit 2";
+}
+}
+
+// A box taller than the display lies on it all the same: its text scrolls above its
+// buttons, which take a click, and its keys still answer.
+TEST_F(MessageBoxWindowTest, TallBoxKeepsItsButtonsInReach)
+{
+    std::string text = "A text taller than a small screen:";
+    for (int i = 1; i <= 40; ++i)
+    {
+        text += "\nLine " + std::to_string(i) + " of the text.";
+    }
+    BoxRequest request = Request("Tall Box", text.c_str(), BOX_YES_NO, BOX_ICON_INFORMATION, 1);
+    std::string geometry = GeometryPath("box_tall");
+    Helper helper(ScrollAndClickYesScript("Tall Box", geometry, PicturePath("box_tall_scrolled")));
+    EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_YES) << "the Yes button was out of reach";
+    EXPECT_EQ(helper.Finish(), 0);
+    Geometry window;
+    EXPECT_TRUE(ReadGeometry(geometry, &window));
+    ExpectOnDisplay(window, "the tall box");
+
+    EXPECT_EQ(ShowAndAnswer(request, "y", "box_tall"), BOX_ANSWER_YES);
+    EXPECT_EQ(ShowAndAnswer(request, "Return"), BOX_ANSWER_NO);
 }
