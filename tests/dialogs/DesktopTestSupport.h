@@ -3,10 +3,13 @@
 // check that it lies wholly on the display.
 #pragma once
 
+#include "platform/dialogs/ImGuiModalWindow.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,3 +176,20 @@ inline void ExpectOnDisplay(const Geometry& window, const std::string& what)
     EXPECT_GT(window.m_iWidth, 0) << what;
     EXPECT_GT(window.m_iHeight, 0) << what;
 }
+
+// The window tests need a display and the X tools that find, press and picture windows.
+class DesktopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr || !ImGuiModalWindow::DisplayAvailable())
+        {
+            GTEST_SKIP() << "no display";
+        }
+        if (std::system("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        {
+            GTEST_SKIP() << "xdotool or import missing";
+        }
+    }
+};

@@ -23,20 +23,8 @@ namespace
 constexpr int OK_ID = 1;
 constexpr int CANCEL_ID = 2;
 
-class DialogWindowFitTest : public ::testing::Test
+class DialogWindowFitTest : public DesktopTest
 {
-protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr || !ImGuiModalWindow::DisplayAvailable())
-        {
-            GTEST_SKIP() << "no display";
-        }
-        if (std::system("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
-        {
-            GTEST_SKIP() << "xdotool or import missing";
-        }
-    }
 };
 
 InputConfigViewData InputData()

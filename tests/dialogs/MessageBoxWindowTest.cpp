@@ -46,21 +46,9 @@ const char* const QUESTION =
     "Press YES to play against Machine Learning Agents (and complete the survey)\nPress NO to play "
     "two-player/practice mode (RECOMMENDED For New Players)";
 
-class MessageBoxWindowTest : public ::testing::Test
+class MessageBoxWindowTest : public DesktopTest
 {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv("DISPLAY") == nullptr || !ImGuiModalWindow::DisplayAvailable())
-        {
-            GTEST_SKIP() << "no display";
-        }
-        if (std::system("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
-        {
-            GTEST_SKIP() << "xdotool or import missing";
-        }
-    }
-
     // Every box answered so lies wholly on the display.
     BoxAnswer ShowAndAnswer(const BoxRequest& request, const std::string& keys, const std::string& picture = "")
     {

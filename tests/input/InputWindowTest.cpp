@@ -179,6 +179,16 @@ TEST(InputWindowTest, AControllersSticksAndButtonReachTheSidesUntilItIsPulledOut
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+// The game's one format, in the configuration colours the game passes.
+InputConfigureParams EditParams(GameFormat& game)
+{
+    InputConfigureParams params;
+    params.m_uFormats = 1;
+    params.m_pFormats = &game.m_Format;
+    params.m_Colors = {36, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFF00, 0xFFFF8000, 0x80000000, 0x80000000};
+    return params;
+}
+
 void SaveFrame(ImGuiInputConfigView& view, const std::string& name)
 {
     std::vector<uint32_t> pixels;
@@ -196,10 +206,7 @@ TEST(InputWindowTest, TheConfigurationWindowShowsTheMapAndBindsATypedKey)
     TempFolder config;
     SdlInputSystem system(nullptr, config.Path());
     GameFormat game;
-    InputConfigureParams params;
-    params.m_uFormats = 1;
-    params.m_pFormats = &game.m_Format;
-    params.m_Colors = {36, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFF00, 0xFFFF8000, 0x80000000, 0x80000000};
+    InputConfigureParams params = EditParams(game);
 
     ImGuiInputConfigView view;
     view.SetCapture(true);
@@ -245,10 +252,7 @@ TEST(InputWindowTest, TheConfigurationWindowSaysWhenOkCannotStore)
     SdlInputSystem system(nullptr, config.Path());
     std::filesystem::create_directory(config.Path() + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map");
     GameFormat game;
-    InputConfigureParams params;
-    params.m_uFormats = 1;
-    params.m_pFormats = &game.m_Format;
-    params.m_Colors = {36, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFFFF, 0xFF3CBFF1, 0xFFFFFF00, 0xFFFF8000, 0x80000000, 0x80000000};
+    InputConfigureParams params = EditParams(game);
 
     ImGuiInputConfigView view;
     view.SetCapture(true);
