@@ -71,6 +71,8 @@ e2e_init()
 
     E2E_DIR="$E2E_OUT/$name"
     E2E_FIGURES="$E2E_OUT/$name.figures"
+    # A folder a test made read-only is removed too.
+    [ ! -d "$E2E_DIR" ] || chmod -R u+w "$E2E_DIR" 2>/dev/null
     rm -rf "$E2E_DIR" "$E2E_FIGURES"
     mkdir -p "$E2E_DIR/bin"
     export HOME="$E2E_DIR/home"
@@ -96,6 +98,7 @@ OPENER
 # that never ran the game.
 e2e_fresh_run()
 {
+    [ ! -d "$E2E_DIR/work" ] || chmod -R u+w "$E2E_DIR/work" 2>/dev/null
     rm -rf "$HOME" "$XDG_CONFIG_HOME" "$E2E_DIR/work" "$E2E_OPENED" "$E2E_FRAMES"
     mkdir -p "$HOME" "$(dirname "$E2E_SETTINGS")" "$E2E_DIR/work"
     printf 'Dravik settings 1\nstring SurveyHost "survey.test"\nend\n' >"$E2E_SETTINGS"
@@ -142,6 +145,17 @@ e2e_start_window_manager()
     e2e_fail "openbox did not take the display: $(tail -n 5 "$E2E_DIR/openbox.log")"
 }
 
+# e2e_preload [LIB...]: the libraries to preload into the program: a sanitizer's run-time
+# first when the build has one (E2E_PRELOAD_FIRST), the frame logger, then LIB...
+e2e_preload()
+{
+    local list="${E2E_PRELOAD_FIRST:+$E2E_PRELOAD_FIRST:}$E2E_FRAME_LOG_LIB" lib
+    for lib in "$@"; do
+        list="$list:$lib"
+    done
+    echo "$list"
+}
+
 # e2e_start [ENV=VALUE...]: the program in the working folder, no standard input, each
 # presented frame logged; extra variables (a faked clock) go to the program alone.
 e2e_start()
@@ -150,7 +164,7 @@ e2e_start()
     (
         cd "$E2E_DIR/work" || exit 1
         exec env LIBGL_ALWAYS_SOFTWARE=1 DRAVIK_FRAME_LOG="$E2E_FRAMES" \
-            LD_PRELOAD="$E2E_FRAME_LOG_LIB${LD_PRELOAD:+:$LD_PRELOAD}" "$@" \
+            LD_PRELOAD="$(e2e_preload)${LD_PRELOAD:+:$LD_PRELOAD}" "$@" \
             "$E2E_PROGRAM" </dev/null >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr"
     ) &
     E2E_PID=$!
@@ -292,11 +306,27 @@ e2e_measure_speed()
 e2e_start_faked()
 {
     [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
-    e2e_start LD_PRELOAD="$E2E_FRAME_LOG_LIB:$E2E_FAKETIME_LIB" FAKETIME="+0 x${E2E_SPEED}"
+    e2e_start LD_PRELOAD="$(e2e_preload "$E2E_FAKETIME_LIB")" FAKETIME="+0 x${E2E_SPEED}"
 }
 
 # e2e_ms NS_FROM NS_TO
 e2e_ms() { echo $((($2 - $1) / 1000000)); }
+
+# e2e_check_table FILE: the learner's table, whole: a row for every state the shipped
+# table (E2E_INITIAL_TABLE) knows and any it met, each "state: values (flags) visits", the
+# last one ended too.
+e2e_check_table()
+{
+    local table=$1
+    [ -f "${E2E_INITIAL_TABLE:-}" ] || e2e_fail "no shipped Q-table at '${E2E_INITIAL_TABLE:-}'"
+    [ -s "$table" ] || e2e_fail "the learner's table GUIQTable.txt was not written to $table"
+    local row='^[0-9]+( [0-9]+)*: -?[0-9]+\.[0-9]+( -?[0-9]+\.[0-9]+)* \(([0-9]+ )+\) [0-9]+$'
+    local bad
+    bad=$(grep -cvE "$row" "$table")
+    [ "$bad" -eq 0 ] || e2e_fail "GUIQTable.txt has $bad rows that are not table rows"
+    [ "$(tail -c 1 "$table" | od -An -c | tr -d ' ')" = '\n' ] || e2e_fail "GUIQTable.txt ends in the middle of a row"
+    [ "$(wc -l <"$table")" -ge "$(wc -l <"$E2E_INITIAL_TABLE")" ] || e2e_fail "GUIQTable.txt lost rows of the shipped table"
+}
 
 # The saved settings hold all eight values the game keeps, and the survey host it read.
 e2e_check_settings()

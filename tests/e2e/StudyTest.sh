@@ -41,14 +41,6 @@ pattern='^http://survey\.test/survey\.php\?y1=-?[0-9]+&y2=-?[0-9]+&b1=-?[0-9]+&b
 [[ "$address" =~ $pattern ]] || e2e_fail "the address '$address' is not the survey's"
 grep -qxF "Survey: $address" "$E2E_DIR/stdout" || e2e_fail "the address was not printed on standard output"
 
-# The learner's table, whole: a row for every state the shipped table knows and any it
-# met, each "state: values (flags) visits", the last one ended too.
-table="$E2E_DIR/work/GUIQTable.txt"
-[ -s "$table" ] || e2e_fail "the learner's table GUIQTable.txt was not written"
-row='^[0-9]+( [0-9]+)*: -?[0-9]+\.[0-9]+( -?[0-9]+\.[0-9]+)* \(([0-9]+ )+\) [0-9]+$'
-bad=$(grep -cvE "$row" "$table")
-[ "$bad" -eq 0 ] || e2e_fail "GUIQTable.txt has $bad rows that are not table rows"
-[ "$(tail -c 1 "$table" | od -An -c | tr -d ' ')" = '\n' ] || e2e_fail "GUIQTable.txt ends in the middle of a row"
-[ "$(wc -l <"$table")" -ge "$(wc -l <"$E2E_INITIAL_TABLE")" ] || e2e_fail "GUIQTable.txt lost rows of the shipped table"
+e2e_check_table "$E2E_DIR/work/GUIQTable.txt"
 e2e_check_settings
 echo "PASS"
