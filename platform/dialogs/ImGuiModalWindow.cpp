@@ -89,9 +89,9 @@ public:
     {
         m_bHeld = true;
         const Uint32 flags = window != nullptr ? SDL_GetWindowFlags(window) : 0;
-        m_pWindow = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0
-                        ? window
-                        : nullptr;
+        const bool shown = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+        // A window the last box restored may not be reported shown again yet.
+        m_pWindow = shown || (window != nullptr && window == s_pRestored) ? window : nullptr;
         const char* hint = SDL_GetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
         m_bHadHint = hint != nullptr;
         m_sHint = hint != nullptr ? hint : "";
@@ -107,12 +107,14 @@ public:
             return;
         }
         m_bHeld = false;
+        s_pRestored = nullptr;
         if (m_pWindow != nullptr)
         {
             SDL_PumpEvents();
             if ((SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MINIMIZED) != 0)
             {
                 SDL_RestoreWindow(m_pWindow);
+                s_pRestored = m_pWindow;
             }
             SDL_RaiseWindow(m_pWindow);
         }
@@ -120,6 +122,8 @@ public:
     }
 
 private:
+    // Compared with, never used: it may be gone.
+    static inline SDL_Window* s_pRestored = nullptr;
     bool m_bHeld = false;
     SDL_Window* m_pWindow = nullptr;
     bool m_bHadHint = false;

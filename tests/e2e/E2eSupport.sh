@@ -1,6 +1,8 @@
-# Shared steps of the end-to-end tests, sourced by each: a display of the test's own,
-# temporary home, config and working folders, a stand-in browser opener that records
-# what it is given, the program's start, waits on its windows, and the clean-up.
+# Shared steps of the end-to-end tests, sourced by each: a display of the test's own (and
+# a window manager on it when asked), temporary home, config and working folders, a
+# stand-in browser opener that records what it is given, the program's start (on the real
+# clock or a faked one sped up as far as the frame time allows), waits on its windows,
+# checks of what it leaves behind, and the clean-up.
 # Expects E2E_PROGRAM (the game), E2E_FRAME_LOG_LIB (the frame logger to preload) and
 # E2E_OUT (the build folder that keeps each test's files) in the environment.
 

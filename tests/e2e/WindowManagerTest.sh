@@ -56,10 +56,15 @@ box_over_game()
 {
     box=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$box" ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ] || return 1
-    # Bottom to top, as the window manager stacks them.
-    xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk -v game="$game" -v box="$box" '
-        { for (i = 5; i <= NF; i++) { if ($i + 0 == game + 0) g = i; if ($i + 0 == box + 0) b = i } }
-        END { exit !(g && b && b > g) }' || return 1
+    # The window manager's clients from bottom to top, in hexadecimal.
+    local stacking ids i g=-1 b=-1
+    stacking=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
+    read -ra ids <<<"$(sed 's/^[^#]*# //; s/,//g' <<<"$stacking")"
+    for i in "${!ids[@]}"; do
+        ((ids[i] == game)) && g=$i
+        ((ids[i] == box)) && b=$i
+    done
+    ((g >= 0 && b > g)) || return 1
     game_full_screen
 }
 
