@@ -1,5 +1,6 @@
 // The program's entry point: seeds the generator, builds the application with the real
-// boxes, opener, settings file and input, starts it and runs its loop.
+// boxes, opener, settings file and input, starts it and runs its loop; without a display
+// it says so and ends at once.
 #include "app/game/OmbrixWrapper.h"
 #include "app/input/ActionMapEditor.h"
 #include "app/input/PlatformInput.h"
@@ -10,9 +11,24 @@
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/shell/UrlOpener.h"
+#include "platform/window/GameWindow.h"
+
+#include <cstdio>
+#include <string>
 
 int main()
 {
+    // Without a display the boxes would answer themselves on standard error and the
+    // matches run unseen: stop before the first box.
+    std::string reason;
+    if (!GameWindow::OpenDisplay(&reason))
+    {
+        std::fprintf(stderr,
+                     "Dravik: the game needs a desktop to open its window in, and no display could be opened (%s).\n",
+                     reason.c_str());
+        return 1;
+    }
+
     // The command line is ignored: nothing shortens or changes a match from outside.
     CrtSrand(CrtTickCount());
 

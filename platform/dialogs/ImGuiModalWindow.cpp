@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -82,6 +83,56 @@ void DropWindowEvents(Uint32 windowId)
     }
 }
 
+// Keeps the window that was in front when a box opened on the screen: SDL minimises a
+// full-screen window that loses the focus, and a box must not hide the game for good.
+class ForegroundKeeper
+{
+public:
+    void Hold(SDL_Window* window)
+    {
+        m_bHeld = true;
+        const Uint32 flags = window != nullptr ? SDL_GetWindowFlags(window) : 0;
+        const bool shown = (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+        // A window the last box restored may not be reported shown again yet.
+        m_pWindow = shown || (window != nullptr && window == s_pRestored) ? window : nullptr;
+        const char* hint = SDL_GetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
+        m_bHadHint = hint != nullptr;
+        m_sHint = hint != nullptr ? hint : "";
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    }
+
+    // After the box is gone: the window shown again (full screen again if it was) and
+    // given back the focus, then the hint as it was.
+    void Release()
+    {
+        if (!m_bHeld)
+        {
+            return;
+        }
+        m_bHeld = false;
+        s_pRestored = nullptr;
+        if (m_pWindow != nullptr)
+        {
+            SDL_PumpEvents();
+            if ((SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MINIMIZED) != 0)
+            {
+                SDL_RestoreWindow(m_pWindow);
+                s_pRestored = m_pWindow;
+            }
+            SDL_RaiseWindow(m_pWindow);
+        }
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, m_bHadHint ? m_sHint.c_str() : nullptr);
+    }
+
+private:
+    // Compared with, never used: it may be gone.
+    static inline SDL_Window* s_pRestored = nullptr;
+    bool m_bHeld = false;
+    SDL_Window* m_pWindow = nullptr;
+    bool m_bHadHint = false;
+    std::string m_sHint;
+};
+
 class ScopedWindow
 {
 public:
@@ -111,6 +162,7 @@ public:
             SDL_DestroyWindow(m_pWindow);
             DropWindowEvents(windowId);
         }
+        m_Foreground.Release();
         if (m_pPreviousWindow != nullptr)
         {
             SDL_GL_MakeCurrent(m_pPreviousWindow, m_previousContext);
@@ -130,6 +182,7 @@ public:
         m_pPreviousWindow = SDL_GL_GetCurrentWindow();
         m_previousContext = SDL_GL_GetCurrentContext();
         m_pPreviousImGui = ImGui::GetCurrentContext();
+        m_Foreground.Hold(m_pPreviousWindow);
         for (int i = 0; i < SAVED_COUNT; ++i)
         {
             SDL_GL_GetAttribute(SAVED_ATTRIBUTES[i], &m_iSavedAttributes[i]);
@@ -191,6 +244,7 @@ private:
     SDL_Window* m_pPreviousWindow = nullptr;
     SDL_GLContext m_previousContext = nullptr;
     ImGuiContext* m_pPreviousImGui = nullptr;
+    ForegroundKeeper m_Foreground;
     int m_iSavedAttributes[SAVED_COUNT] = {};
 };
 

@@ -17,6 +17,13 @@ bool StartVideo()
 
 SDL_Window* AsWindow(void* window) { return static_cast<SDL_Window*>(window); }
 
+// SDL's drivers that run without any display and show nothing.
+bool ShowsNothing(const char* driver)
+{
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int clientWidth, int clientHeight,
@@ -53,6 +60,39 @@ std::unique_ptr<GameWindow> GameWindow::Create(const std::string& title, int cli
     result->m_bSoftware = renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
                                                   std::strstr(renderer, "softpipe") != nullptr);
     return result;
+}
+
+bool GameWindow::OpenDisplay(std::string* pReason)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr)
+    {
+        // Only the drivers of real displays: when none opens, SDL then fails and says why
+        // instead of falling back to one that shows nothing. A driver the user named stays.
+        std::string drivers;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        {
+            const char* driver = SDL_GetVideoDriver(i);
+            if (ShowsNothing(driver))
+                continue;
+            if (!drivers.empty())
+                drivers += ',';
+            drivers += driver;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (!StartVideo())
+    {
+        *pReason = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (ShowsNothing(driver) || SDL_GetNumVideoDisplays() < 1)
+    {
+        *pReason = std::string("SDL's ") + (driver != nullptr ? driver : "") + " video driver shows no window";
+        return false;
+    }
+    pReason->clear();
+    return true;
 }
 
 void GameWindow::GetDesktopSize(int* width, int* height)

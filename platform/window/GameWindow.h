@@ -23,6 +23,10 @@ public:
     // display). Null when there is no display or no compatibility-profile context.
     static std::unique_ptr<GameWindow> Create(const std::string& title, int clientWidth, int clientHeight,
                                               bool hidden = false);
+    // Opens the display the game's window will go on; false when there is none a window
+    // shows on, with SDL's reason in *pReason. SDL is otherwise content with a driver that
+    // draws nowhere, so this is asked before anything is shown.
+    static bool OpenDisplay(std::string* pReason);
     // The size of the desktop of display 0, or 0 x 0 without a display.
     static void GetDesktopSize(int* width, int* height);
     ~GameWindow() override;

@@ -1,12 +1,15 @@
-# Shared steps of the end-to-end tests, sourced by each: a display of the test's own,
-# temporary home, config and working folders, a stand-in browser opener that records
-# what it is given, the program's start, waits on its windows, and the clean-up.
+# Shared steps of the end-to-end tests, sourced by each: a display of the test's own (and
+# a window manager on it when asked), temporary home, config and working folders, a
+# stand-in browser opener that records what it is given, the program's start (on the real
+# clock or a faked one sped up as far as the frame time allows), waits on its windows,
+# checks of what it leaves behind, and the clean-up.
 # Expects E2E_PROGRAM (the game), E2E_FRAME_LOG_LIB (the frame logger to preload) and
 # E2E_OUT (the build folder that keeps each test's files) in the environment.
 
 set -uo pipefail
 
 E2E_DISPLAY_PID=""
+E2E_WM_PID=""
 E2E_PID=""
 
 e2e_fail()
@@ -45,18 +48,22 @@ e2e_cleanup()
         kill -KILL "$E2E_PID" 2>/dev/null
         wait "$E2E_PID" 2>/dev/null
     fi
+    if [ -n "$E2E_WM_PID" ]; then
+        kill -TERM "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
+    fi
     if [ -n "$E2E_DISPLAY_PID" ]; then
         kill -TERM "$E2E_DISPLAY_PID" 2>/dev/null
         wait "$E2E_DISPLAY_PID" 2>/dev/null
     fi
 }
 
-# e2e_init NAME: fresh folders under E2E_OUT/NAME, the stand-in opener first on PATH,
-# the survey host in the settings file, and a display.
+# e2e_init NAME [nodisplay]: fresh folders under E2E_OUT/NAME, the stand-in opener first
+# on PATH, the survey host in the settings file, and a display unless told otherwise.
 e2e_init()
 {
-    local name=$1
-    for tool in Xvfb xdotool xdpyinfo import identify; do
+    local name=$1 display=${2:-display}
+    for tool in Xvfb xdotool xdpyinfo xwininfo xprop import identify; do
         command -v "$tool" >/dev/null || e2e_fail "$tool is not installed (scripts/setup-deps installs it)"
     done
     [ -x "${E2E_PROGRAM:-}" ] || e2e_fail "no program at '${E2E_PROGRAM:-}'"
@@ -66,6 +73,8 @@ e2e_init()
 
     E2E_DIR="$E2E_OUT/$name"
     E2E_FIGURES="$E2E_OUT/$name.figures"
+    # A folder a test made read-only is removed too.
+    [ ! -d "$E2E_DIR" ] || chmod -R u+w "$E2E_DIR" 2>/dev/null
     rm -rf "$E2E_DIR" "$E2E_FIGURES"
     mkdir -p "$E2E_DIR/bin"
     export HOME="$E2E_DIR/home"
@@ -84,45 +93,69 @@ OPENER
     export PATH="$E2E_DIR/bin:$PATH"
 
     e2e_fresh_run
-    e2e_start_display
+    [ "$display" = nodisplay ] || e2e_start_display
 }
 
 # Empty home, config and working folders with only the survey host set, as on a machine
 # that never ran the game.
 e2e_fresh_run()
 {
+    [ ! -d "$E2E_DIR/work" ] || chmod -R u+w "$E2E_DIR/work" 2>/dev/null
     rm -rf "$HOME" "$XDG_CONFIG_HOME" "$E2E_DIR/work" "$E2E_OPENED" "$E2E_FRAMES"
     mkdir -p "$HOME" "$(dirname "$E2E_SETTINGS")" "$E2E_DIR/work"
     printf 'Dravik settings 1\nstring SurveyHost "survey.test"\nend\n' >"$E2E_SETTINGS"
 }
 
-# A display of our own, the first free number from 120 up; a number another server
-# takes between our look and our start is skipped. E2E_SCREEN sets its size.
+# A display of our own: Xvfb takes the first number no other server holds and writes it
+# to our pipe once it accepts clients, so two tests started together never share one.
+# E2E_SCREEN sets its size.
 e2e_start_display()
 {
-    local n screen=${E2E_SCREEN:-1920x1080x24}
-    for n in $(seq 120 199); do
-        if [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; then
-            continue
+    local screen=${E2E_SCREEN:-1920x1080x24} number="$E2E_DIR/display"
+    rm -f "$number"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" >"$E2E_DIR/xvfb.log" 2>&1 &
+    E2E_DISPLAY_PID=$!
+    local waited
+    for waited in $(seq 1 100); do
+        # The number is written whole, with its newline, when the server is ready.
+        if [ -s "$number" ] && [ -z "$(tail -c 1 "$number")" ]; then
+            export DISPLAY=":$(cat "$number")"
+            xdpyinfo >/dev/null 2>&1 || e2e_fail "the display $DISPLAY does not answer"
+            return 0
         fi
-        Xvfb ":${n}" -screen 0 "$screen" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-        E2E_DISPLAY_PID=$!
-        local waited
-        for waited in $(seq 1 100); do
-            if ! kill -0 "$E2E_DISPLAY_PID" 2>/dev/null; then
-                break
-            fi
-            if xdpyinfo -display ":${n}" >/dev/null 2>&1; then
-                export DISPLAY=":${n}"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill -TERM "$E2E_DISPLAY_PID" 2>/dev/null
-        wait "$E2E_DISPLAY_PID" 2>/dev/null
-        E2E_DISPLAY_PID=""
+        kill -0 "$E2E_DISPLAY_PID" 2>/dev/null || break
+        sleep 0.1
     done
-    e2e_fail "no free display between :120 and :199"
+    e2e_fail "Xvfb did not start a display: $(tail -n 5 "$E2E_DIR/xvfb.log")"
+}
+
+# Openbox on our display, once it manages the screen: it then names itself on the root
+# window through _NET_SUPPORTING_WM_CHECK.
+e2e_start_window_manager()
+{
+    command -v openbox >/dev/null || e2e_fail "openbox is not installed (scripts/setup-deps installs it)"
+    openbox --sm-disable >"$E2E_DIR/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    local waited
+    for waited in $(seq 1 100); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$E2E_WM_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    e2e_fail "openbox did not take the display: $(tail -n 5 "$E2E_DIR/openbox.log")"
+}
+
+# e2e_preload [LIB...]: the libraries to preload into the program: a sanitizer's run-time
+# first when the build has one (E2E_PRELOAD_FIRST), the frame logger, then LIB...
+e2e_preload()
+{
+    local list="${E2E_PRELOAD_FIRST:+$E2E_PRELOAD_FIRST:}$E2E_FRAME_LOG_LIB" lib
+    for lib in "$@"; do
+        list="$list:$lib"
+    done
+    echo "$list"
 }
 
 # e2e_start [ENV=VALUE...]: the program in the working folder, no standard input, each
@@ -133,7 +166,7 @@ e2e_start()
     (
         cd "$E2E_DIR/work" || exit 1
         exec env LIBGL_ALWAYS_SOFTWARE=1 DRAVIK_FRAME_LOG="$E2E_FRAMES" \
-            LD_PRELOAD="$E2E_FRAME_LOG_LIB${LD_PRELOAD:+:$LD_PRELOAD}" "$@" \
+            LD_PRELOAD="$(e2e_preload)${LD_PRELOAD:+:$LD_PRELOAD}" "$@" \
             "$E2E_PROGRAM" </dev/null >"$E2E_DIR/stdout" 2>"$E2E_DIR/stderr"
     ) &
     E2E_PID=$!
@@ -239,8 +272,63 @@ e2e_screenshot()
     [ "$colours" -ge 200 ] || e2e_fail "$shot has only $colours colours: nothing was drawn"
 }
 
+# e2e_measure_speed NAME [PREPARE]: the frame time on the real clock from a short practice
+# run (after the command PREPARE, when given, has set the window up as the test will play),
+# and from it the speed-up of the faked clock: E2E_SPEED, E2E_MATCH_SECONDS (a match's real
+# length) and E2E_WAIT_MATCH (how long to wait for a match's end). Leaves a fresh run.
+e2e_measure_speed()
+{
+    local name=$1 prepare=${2:-}
+    e2e_start
+    e2e_answer "Dravik Survey" n 120
+    e2e_answer "How to Play" Return
+    if [ -n "$prepare" ]; then
+        "$prepare"
+        E2E_ANSWERED_NS=$(e2e_now_ns)
+    fi
+    e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 150 300
+    kill -TERM "$E2E_PID"
+    e2e_wait_exit 60 || e2e_fail "the practice run did not close cleanly"
+    # The 95th percentile of the intervals after the first 30 frames, in microseconds.
+    local frame_us
+    frame_us=$(e2e_frames_after "$E2E_ANSWERED_NS" Dravik |
+        awk 'NR > 30 { printf "%d\n", ($1 - last) / 1000 } { last = $1 }' | sort -n |
+        awk '{ d[NR] = $1 } END { i = int(NR * 0.95); if (i < 1) i = 1; print d[i] + 0 }')
+    [ "${frame_us:-0}" -gt 0 ] || e2e_fail "no frame time measured"
+    # Every frame of fake time must stay under the 0.1 s after which the match drops it: half
+    # of that for the slow frames, and never slower than real time.
+    E2E_SPEED=$(awk -v us="$frame_us" 'BEGIN { s = 50000 / us; if (s > 20) s = 20; if (s < 1) s = 1; printf "%.1f\n", s }')
+    E2E_MATCH_SECONDS=$(awk -v s="$E2E_SPEED" 'BEGIN { printf "%d\n", 300 / s }')
+    e2e_figure "$name: frame time (95th percentile): $((frame_us / 1000)).$(printf '%03d' $((frame_us % 1000))) ms; clock speed-up x${E2E_SPEED}; about ${E2E_MATCH_SECONDS} s a match"
+    E2E_WAIT_MATCH=$((E2E_MATCH_SECONDS * 3 + 120))
+    e2e_fresh_run
+}
+
+# e2e_start_faked: the program under the faked clock at E2E_SPEED.
+e2e_start_faked()
+{
+    [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
+    e2e_start LD_PRELOAD="$(e2e_preload "$E2E_FAKETIME_LIB")" FAKETIME="+0 x${E2E_SPEED}"
+}
+
 # e2e_ms NS_FROM NS_TO
 e2e_ms() { echo $((($2 - $1) / 1000000)); }
+
+# e2e_check_table FILE: the learner's table, whole: a row for every state the shipped
+# table (E2E_INITIAL_TABLE) knows and any it met, each "state: values (flags) visits", the
+# last one ended too.
+e2e_check_table()
+{
+    local table=$1
+    [ -f "${E2E_INITIAL_TABLE:-}" ] || e2e_fail "no shipped Q-table at '${E2E_INITIAL_TABLE:-}'"
+    [ -s "$table" ] || e2e_fail "the learner's table GUIQTable.txt was not written to $table"
+    local row='^[0-9]+( [0-9]+)*: -?[0-9]+\.[0-9]+( -?[0-9]+\.[0-9]+)* \(([0-9]+ )+\) [0-9]+$'
+    local bad
+    bad=$(grep -cvE "$row" "$table")
+    [ "$bad" -eq 0 ] || e2e_fail "GUIQTable.txt has $bad rows that are not table rows"
+    [ "$(tail -c 1 "$table" | od -An -c | tr -d ' ')" = '\n' ] || e2e_fail "GUIQTable.txt ends in the middle of a row"
+    [ "$(wc -l <"$table")" -ge "$(wc -l <"$E2E_INITIAL_TABLE")" ] || e2e_fail "GUIQTable.txt lost rows of the shipped table"
+}
 
 # The saved settings hold all eight values the game keeps, and the survey host it read.
 e2e_check_settings()

@@ -10,35 +10,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 export E2E_SCREEN=800x600x24
 e2e_init study
 
-# The frame time on the real clock, from a short practice run.
-e2e_start
-e2e_answer "Dravik Survey" n 120
-e2e_answer "How to Play" Return
-e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 150 300
-kill -TERM "$E2E_PID"
-e2e_wait_exit 60 || e2e_fail "the practice run did not close cleanly"
-# The 95th percentile of the intervals after the first 30 frames, in microseconds.
-frame_us=$(e2e_frames_after "$E2E_ANSWERED_NS" Dravik |
-    awk 'NR > 30 { printf "%d\n", ($1 - last) / 1000 } { last = $1 }' | sort -n |
-    awk '{ d[NR] = $1 } END { i = int(NR * 0.95); if (i < 1) i = 1; print d[i] + 0 }')
-[ "${frame_us:-0}" -gt 0 ] || e2e_fail "no frame time measured"
-# Every frame of fake time must stay under the 0.1 s after which the match drops it: half
-# of that for the slow frames, and never slower than real time.
-speed=$(awk -v us="$frame_us" 'BEGIN { s = 50000 / us; if (s > 20) s = 20; if (s < 1) s = 1; printf "%.1f\n", s }')
-match_seconds=$(awk -v s="$speed" 'BEGIN { printf "%d\n", 300 / s }')
-e2e_figure "study: frame time (95th percentile): $((frame_us / 1000)).$(printf '%03d' $((frame_us % 1000))) ms; clock speed-up x${speed}; about ${match_seconds} s a match"
-wait_match=$((match_seconds * 3 + 120))
-
-e2e_fresh_run
-e2e_start LD_PRELOAD="$E2E_FRAME_LOG_LIB:$E2E_FAKETIME_LIB" FAKETIME="+0 x${speed}"
+e2e_measure_speed study
+e2e_start_faked
 e2e_answer "Dravik Survey" y 120
 e2e_answer "How to Play" Return
 e2e_answer "Survey Introduction" Return
 study_ns=$E2E_ANSWERED_NS
 e2e_wait_frames "$study_ns" Dravik 60 120
 e2e_screenshot Dravik StudyTest_FirstMatch.png
-e2e_answer "Survey Part 2" Return "$wait_match"
-e2e_answer "End of Survey" Return "$wait_match"
+e2e_answer "Survey Part 2" Return "$E2E_WAIT_MATCH"
+e2e_answer "End of Survey" Return "$E2E_WAIT_MATCH"
 rc=0
 e2e_wait_exit 120 || rc=$?
 e2e_figure "study: played in $(e2e_ms "$study_ns" "$(e2e_now_ns)") ms"
@@ -60,14 +41,6 @@ pattern='^http://survey\.test/survey\.php\?y1=-?[0-9]+&y2=-?[0-9]+&b1=-?[0-9]+&b
 [[ "$address" =~ $pattern ]] || e2e_fail "the address '$address' is not the survey's"
 grep -qxF "Survey: $address" "$E2E_DIR/stdout" || e2e_fail "the address was not printed on standard output"
 
-# The learner's table, whole: a row for every state the shipped table knows and any it
-# met, each "state: values (flags) visits", the last one ended too.
-table="$E2E_DIR/work/GUIQTable.txt"
-[ -s "$table" ] || e2e_fail "the learner's table GUIQTable.txt was not written"
-row='^[0-9]+( [0-9]+)*: -?[0-9]+\.[0-9]+( -?[0-9]+\.[0-9]+)* \(([0-9]+ )+\) [0-9]+$'
-bad=$(grep -cvE "$row" "$table")
-[ "$bad" -eq 0 ] || e2e_fail "GUIQTable.txt has $bad rows that are not table rows"
-[ "$(tail -c 1 "$table" | od -An -c | tr -d ' ')" = '\n' ] || e2e_fail "GUIQTable.txt ends in the middle of a row"
-[ "$(wc -l <"$table")" -ge "$(wc -l <"$E2E_INITIAL_TABLE")" ] || e2e_fail "GUIQTable.txt lost rows of the shipped table"
+e2e_check_table "$E2E_DIR/work/GUIQTable.txt"
 e2e_check_settings
 echo "PASS"
