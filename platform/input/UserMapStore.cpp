@@ -1,11 +1,9 @@
 // Reading and writing the user's assignments file.
 #include "platform/input/UserMapStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/settings/ConfigFile.h"
 
-#include <algorithm>
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -17,34 +15,10 @@ namespace
 {
 
 const char* const FILE_HEADER = "Dravik input assignments 1";
-// Far above anything the game writes; a bigger file is not ours.
-constexpr size_t MAX_FILE_BYTES = 1u << 20;
 // Enough copies of damaged files for anyone; past that the save fails.
 constexpr int MAX_DAMAGED_COPIES = 1000;
 
 std::string g_LastSaveFailure;
-
-bool MakeFolders(const std::string& path)
-{
-    for (size_t i = 1; i <= path.size(); ++i)
-    {
-        if (i == path.size() || path[i] == '/')
-        {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    if (!S_ISDIR(info.st_mode))
-    {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
 
 // The whitespace-separated fields of a line, at most `limit` + 1 of them.
 size_t SplitFields(std::string_view line, std::string_view* fields, size_t limit)
@@ -111,66 +85,26 @@ bool Fail(const std::string& path, int error)
     return false;
 }
 
-// Renames without replacing what is already at `to` (false with EEXIST then).
-bool RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system that cannot refuse to replace: look first.
-    struct stat info{};
-    if (lstat(to.c_str(), &info) == 0)
-    {
-        errno = EEXIST;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 // Moves a damaged file out of the way under the first free copy name, so nothing the
 // user had is lost to the save.
 bool KeepAside(const std::string& path)
 {
-    for (int i = 0; i < MAX_DAMAGED_COPIES; ++i)
+    std::string kept;
+    const int error = KeepDamagedCopy(path, MAX_DAMAGED_COPIES, &kept);
+    if (error == 0)
     {
-        std::string kept = path + ".damaged" + (i == 0 ? std::string() : "." + std::to_string(i));
-        if (RenameNoReplace(path, kept))
-        {
-            std::fprintf(stderr, "Dravik: the damaged input assignments file %s is kept as %s\n", path.c_str(),
-                         kept.c_str());
-            return true;
-        }
-        if (errno == ENOENT)
-            return true;  // gone since it was read: nothing to keep
-        if (errno != EEXIST)
-            break;
+        std::fprintf(stderr, "Dravik: the damaged input assignments file %s is kept as %s\n", path.c_str(),
+                     kept.c_str());
+        return true;
     }
-    g_LastSaveFailure = std::strerror(errno);
+    if (error == ENOENT)
+        return true;  // gone since it was read: nothing to keep
+    g_LastSaveFailure = std::strerror(error);
     std::fprintf(stderr,
                  "Dravik: the input assignments could not be saved to %s: the damaged file there cannot be kept "
                  "aside (%s)\n",
                  path.c_str(), g_LastSaveFailure.c_str());
     return false;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size())
-    {
-        ssize_t put = write(fd, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-        {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        written += static_cast<size_t>(put);
-    }
-    return true;
 }
 
 }  // namespace
@@ -207,60 +141,27 @@ std::string UserMapStore::LastSaveFailure() { return g_LastSaveFailure; }
 UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* maps) const
 {
     maps->clear();
-    // Without O_NONBLOCK a FIFO in the file's place would hold the game in open().
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::string text;
+    int error = 0;
+    bool folder = false;
+    switch (ReadConfigFile(path, &text, &error, &folder))
     {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return FileState::MISSING;
-        std::fprintf(stderr, "Dravik: the input assignments file %s cannot be read (%s); the default controls apply.\n",
-                     path.c_str(), std::strerror(errno));
-        return FileState::DAMAGED;
-    }
-    struct stat info{};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        close(fd);
+    case CONFIG_READ: break;
+    case CONFIG_MISSING: return FileState::MISSING;
+    case CONFIG_NOT_REGULAR:
         std::fprintf(stderr, "Dravik: the input assignments file %s is not a regular file; the default controls apply.\n",
                      path.c_str());
-        return S_ISDIR(info.st_mode) ? FileState::FOLDER : FileState::DAMAGED;
-    }
-    // Read in chunks up to the limit, whatever the size claims: a file may grow meanwhile.
-    std::string text;
-    text.reserve(std::min(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), MAX_FILE_BYTES));
-    char chunk[4096];
-    int error = 0;
-    bool tooBig = false;
-    for (;;)
-    {
-        ssize_t got = read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (text.size() + static_cast<size_t>(got) > MAX_FILE_BYTES)
-        {
-            tooBig = true;
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(got));
-    }
-    close(fd);
-    if (error != 0)
-    {
-        std::fprintf(stderr, "Dravik: the input assignments file %s cannot be read (%s); the default controls apply.\n",
-                     path.c_str(), std::strerror(error));
-        return FileState::DAMAGED;
-    }
-    if (tooBig)
-    {
+        return folder ? FileState::FOLDER : FileState::DAMAGED;
+    case CONFIG_TOO_BIG:
         std::fprintf(stderr, "Dravik: the input assignments file %s is larger than 1 MiB; the default controls apply.\n",
                      path.c_str());
+        return FileState::DAMAGED;
+    case CONFIG_FAILED:
+        // A file where a folder of the path should be: there are no assignments.
+        if (error == ENOTDIR)
+            return FileState::MISSING;
+        std::fprintf(stderr, "Dravik: the input assignments file %s cannot be read (%s); the default controls apply.\n",
+                     path.c_str(), std::strerror(error));
         return FileState::DAMAGED;
     }
     if (!ParseLines(text, maps))
@@ -299,8 +200,8 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
     for (uint32_t i = 0; i < objIds.size(); ++i)
         device[i] = objIds[i];
 
-    if (!MakeFolders(m_Folder))
-        return Fail(path, errno);
+    if (int error = MakeConfigFolders(m_Folder))
+        return Fail(path, error);
     // A folder in the file's place stays where it is: the rename below refuses to replace it.
     if (state == FileState::DAMAGED && !KeepAside(path))
         return false;
@@ -317,21 +218,8 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
             text += key;
             text += line;
         }
-    // A fresh name opened exclusively: never an existing file, nor a FIFO that would block.
-    std::string temp = path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Fail(path, errno);
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok)
-        ok = false, error = errno;
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false, error = errno;
-    if (!ok)
-    {
-        unlink(temp.c_str());
+    int error = 0;
+    if (ReplaceConfigFile(path, text, &error) != CONFIG_REPLACED)
         return Fail(path, error);
-    }
     return true;
 }

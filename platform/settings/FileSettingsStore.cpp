@@ -1,21 +1,19 @@
 // The settings file: its text format, reading, and the replace-by-rename write.
 #include "platform/settings/FileSettingsStore.h"
 
+#include "platform/settings/ConfigFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
 constexpr const char* HEADER = "Dravik settings 1";
 constexpr const char* END_LINE = "end";
-// Far above anything the game writes; a bigger file is not ours.
-constexpr size_t MAX_FILE_BYTES = 1u << 20;
 // Kept damaged copies: settings.damaged, then settings.damaged.1 and on.
 constexpr int MAX_KEPT_COPIES = 10000;
 
@@ -32,134 +30,6 @@ std::string HomeFolder()
         return entry->pw_dir;
     }
     return std::string();
-}
-
-// 0 when path is a folder at the end, else the errno of the step that failed.
-int MakeFolders(const std::string& path)
-{
-    std::string partial;
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-        {
-            slash = path.size();
-        }
-        partial = path.substr(0, slash);
-        if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-        {
-            return errno;
-        }
-        start = slash + 1;
-    }
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0)
-    {
-        return errno;
-    }
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
-enum ReadResult
-{
-    READ_WHOLE,
-    READ_MISSING,
-    READ_FAILED,
-};
-
-ReadResult ReadWhole(const std::string& path, std::string* pText, std::string* pReason)
-{
-    // Without O_NONBLOCK a FIFO in the file's place would hold the game before its window.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        if (errno == ENOENT)
-        {
-            return READ_MISSING;
-        }
-        *pReason = std::strerror(errno);
-        return READ_FAILED;
-    }
-    struct stat info{};
-    if (fstat(fd, &info) != 0)
-    {
-        *pReason = std::strerror(errno);
-        close(fd);
-        return READ_FAILED;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        *pReason = "not a regular file";
-        close(fd);
-        return READ_FAILED;
-    }
-    std::string text;
-    char chunk[4096];
-    ReadResult result = READ_WHOLE;
-    for (;;)
-    {
-        ssize_t got = read(fd, chunk, sizeof(chunk));
-        if (got < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (got < 0)
-        {
-            *pReason = std::strerror(errno);
-            result = READ_FAILED;
-            break;
-        }
-        if (text.size() + static_cast<size_t>(got) > MAX_FILE_BYTES)
-        {
-            *pReason = "larger than 1 MiB";
-            result = READ_FAILED;
-            break;
-        }
-        if (got == 0)
-        {
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(got));
-    }
-    close(fd);
-    *pText = std::move(text);
-    return result;
-}
-
-// Renames without ever replacing what is at to: 0, or the errno (EEXIST when to is taken).
-int MoveWithoutReplacing(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-    {
-        return errno;
-    }
-    // A file system without the flag: a hard link refuses a taken name just as well.
-    if (link(from.c_str(), to.c_str()) == 0)
-    {
-        unlink(from.c_str());
-        return 0;
-    }
-    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK)
-    {
-        return errno;
-    }
-    // No hard links here, or a folder: look, then move. Only a name taken between the
-    // two steps by another program could be lost.
-    struct stat info{};
-    if (lstat(to.c_str(), &info) == 0)
-    {
-        return EEXIST;
-    }
-    if (errno != ENOENT)
-    {
-        return errno;
-    }
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int HexDigit(char c)
@@ -427,7 +297,7 @@ bool FileSettingsStore::Open()
         ReportNotSaved("the settings are neither read nor saved: neither XDG_CONFIG_HOME nor a home folder is known");
         return false;
     }
-    if (int error = MakeFolders(m_folder))
+    if (int error = MakeConfigFolders(m_folder))
     {
         ReportNotSaved("the settings are neither read nor saved: the folder " + m_folder + " cannot be made (" +
                        std::strerror(error) + ")");
@@ -435,13 +305,30 @@ bool FileSettingsStore::Open()
     }
     std::string text;
     std::string reason;
-    ReadResult result = ReadWhole(m_filePath, &text, &reason);
-    if (result == READ_WHOLE && !Parse(text, &m_values, &reason))
+    int error = 0;
+    switch (ReadConfigFile(m_filePath, &text, &error))
     {
-        m_values.clear();
-        result = READ_FAILED;
+    case CONFIG_MISSING: break;
+    case CONFIG_READ:
+        if (!Parse(text, &m_values, &reason))
+        {
+            m_values.clear();
+            m_bDamaged = true;
+        }
+        break;
+    case CONFIG_NOT_REGULAR:
+        reason = "not a regular file";
+        m_bDamaged = true;
+        break;
+    case CONFIG_TOO_BIG:
+        reason = "larger than 1 MiB";
+        m_bDamaged = true;
+        break;
+    case CONFIG_FAILED:
+        reason = std::strerror(error);
+        m_bDamaged = true;
+        break;
     }
-    m_bDamaged = result == READ_FAILED;
     if (!m_bDamaged)
     {
         m_sReadFailure.clear();
@@ -480,18 +367,8 @@ void FileSettingsStore::ReportNotSaved(const std::string& text)
 
 bool FileSettingsStore::KeepDamaged()
 {
-    // A damaged file may be all that is left of a hand edit: no earlier copy is replaced.
     std::string kept;
-    int error = 0;
-    for (int copy = 0; copy < MAX_KEPT_COPIES; ++copy)
-    {
-        kept = m_filePath + ".damaged" + (copy == 0 ? std::string() : "." + std::to_string(copy));
-        error = MoveWithoutReplacing(m_filePath, kept);
-        if (error != EEXIST)
-        {
-            break;
-        }
-    }
+    const int error = KeepDamagedCopy(m_filePath, MAX_KEPT_COPIES, &kept);
     if (error == 0)
     {
         std::fprintf(stderr, "Dravik: the damaged settings file is kept as %s\n", kept.c_str());
@@ -512,55 +389,23 @@ bool FileSettingsStore::Write()
     {
         return false;
     }
-    std::string text = Format(m_values);
-    // mkostemp creates its name exclusively, so nothing at that name is ever opened.
-    std::string temporary = m_filePath + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-    {
-        ReportNotSaved("the settings are not saved: no file can be made in " + m_folder + " (" +
-                       std::strerror(errno) + ")");
-        return false;
-    }
     int error = 0;
-    size_t written = 0;
-    while (error == 0 && written < text.size())
+    std::string temporary;
+    switch (ReplaceConfigFile(m_filePath, Format(m_values), &error, &temporary))
     {
-        ssize_t put = write(fd, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (put <= 0)
-        {
-            error = put < 0 ? errno : EIO;
-            break;
-        }
-        written += static_cast<size_t>(put);
-    }
-    if (error == 0 && fsync(fd) != 0)
-    {
-        error = errno;
-    }
-    if (close(fd) != 0 && error == 0)
-    {
-        error = errno;
-    }
-    if (error != 0)
-    {
-        unlink(temporary.c_str());
+    case CONFIG_REPLACED: return true;
+    case CONFIG_CREATE_FAILED:
+        ReportNotSaved("the settings are not saved: no file can be made in " + m_folder + " (" +
+                       std::strerror(error) + ")");
+        return false;
+    case CONFIG_WRITE_FAILED:
         ReportNotSaved("the settings are not saved: " + temporary + " cannot be written (" + std::strerror(error) +
                        ")");
         return false;
-    }
-    // A rename replaces whatever is at the name, a FIFO too, without opening it.
-    if (rename(temporary.c_str(), m_filePath.c_str()) != 0)
-    {
-        error = errno;
-        unlink(temporary.c_str());
+    case CONFIG_RENAME_FAILED:
+    default:
         ReportNotSaved("the settings are not saved: " + m_filePath + " cannot be replaced (" + std::strerror(error) +
                        ")");
         return false;
     }
-    return true;
 }
