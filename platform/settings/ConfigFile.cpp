@@ -7,6 +7,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace
+{
+int SystemOpen(const char* path, int flags)
+{
+    return open(path, flags);
+}
+
+ConfigFileOpen g_ConfigFileOpen = SystemOpen;
+}
+
+ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open)
+{
+    ConfigFileOpen previous = g_ConfigFileOpen;
+    g_ConfigFileOpen = open != nullptr ? open : SystemOpen;
+    return previous;
+}
+
 int MakeConfigFolders(const std::string& path)
 {
     size_t start = 0;
@@ -39,7 +56,7 @@ ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pErr
         *pFolder = false;
     }
     // Without O_NONBLOCK a FIFO in the file's place would hold the game in open().
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = g_ConfigFileOpen(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
         *pError = errno;

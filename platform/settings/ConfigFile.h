@@ -27,6 +27,12 @@ enum ConfigReplace
     CONFIG_RENAME_FAILED, // the temporary file could not take the file's place
 };
 
+// The open() the readers call; tests put one in its place that fails as a full table of
+// descriptors or a failing disk would. Gives back the one it replaces; null restores the
+// system's.
+using ConfigFileOpen = int (*)(const char* path, int flags);
+ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open);
+
 // Makes the folder and its parents; 0 when path is a folder at the end, else the errno
 // of the step that failed.
 int MakeConfigFolders(const std::string& path);
