@@ -159,7 +159,9 @@ UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* 
     switch (ReadConfigFile(path, &text, &error, &folder, pIdentity != nullptr ? pIdentity : &identity))
     {
     case CONFIG_READ: break;
-    case CONFIG_MISSING: ForgetSaid(path); return FileState::MISSING;
+    case CONFIG_MISSING:
+        ForgetSaid(path);
+        return FileState::MISSING;
     case CONFIG_NOT_REGULAR:
         SayOnce(path, "Dravik: the input assignments file " + path +
                           " is not a regular file; the default controls apply.\n");
@@ -179,7 +181,7 @@ UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* 
         if (pError != nullptr)
             *pError = error;
         SayOnce(path, "Dravik: the input assignments file " + path + " cannot be read (" + std::strerror(error) +
-                          "); the default controls apply and the assignments are not saved\n");
+                          "); the default controls apply and the assignments are not saved.\n");
         return FileState::UNREADABLE;
     }
     if (!ParseLines(text, maps))

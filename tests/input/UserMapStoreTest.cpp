@@ -485,7 +485,7 @@ TEST(UserMapStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNoSaveWritesOverIt)
             reason + ")\n";
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Dravik: the input assignments file " + path + " cannot be read (" + reason +
-                      "); the default controls apply and the assignments are not saved\n" + notSaved + notSaved);
+                      "); the default controls apply and the assignments are not saved.\n" + notSaved + notSaved);
 
         failing.reset();
         chmod(path.c_str(), 0600);
