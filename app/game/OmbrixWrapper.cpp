@@ -69,6 +69,28 @@ float GetAppTime()
 {
     return g_fAppTime;
 }
+
+// Says why a SurveyHost value is not used, with its NULs shown as the settings file has them.
+void RefuseSurveyHost(SettingType type, const std::string& bytes)
+{
+    if (type == SETTING_DWORD && bytes.size() == sizeof(uint32_t))
+    {
+        uint32_t number = 0;
+        std::memcpy(&number, bytes.data(), sizeof number);
+        std::fprintf(stderr, "Dravik: the SurveyHost setting %u is not a host name; using %s\n", number,
+                     DefaultSurveyHost());
+        return;
+    }
+    std::string shown;
+    for (char c : bytes)
+        shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    if (shown.size() <= SURVEY_HOST_SHOWN)
+        std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", shown.c_str(),
+                     DefaultSurveyHost());
+    else
+        std::fprintf(stderr, "Dravik: the SurveyHost setting \"%.*s...\" (%zu characters) is not a host name; using %s\n",
+                     static_cast<int>(SURVEY_HOST_SHOWN), shown.c_str(), bytes.size(), DefaultSurveyHost());
+}
 }  // namespace
 
 const char* DefaultSurveyHost()
@@ -376,21 +398,23 @@ void OmbrixWrapper::LoadSettings()
     if (store == nullptr || !store->Open())
         return;
     // The stored size first: a buffer of a fixed size would drop a longer value unsaid.
+    SettingType type = SETTING_NONE;
     uint32_t size = 0;
-    store->Query("SurveyHost", nullptr, nullptr, &size);
-    std::string host(size + 1, '\0');
-    if (GfxSucceeded(RegReadString(store, "SurveyHost", host.data(), size + 1, "")) && host[0] != '\0')
+    store->Query("SurveyHost", &type, nullptr, &size);
+    std::string value(size, '\0');
+    if (store->Query("SurveyHost", &type, value.data(), &size))
     {
-        host.resize(std::strlen(host.c_str()));
-        if (IsValidSurveyHost(host.c_str()))
+        value.resize(size);
+        // Used exactly as it stands, its one terminator aside; anything a C string would
+        // cut or leave empty is refused aloud like any other value.
+        std::string host = value;
+        if (type == SETTING_STRING && !host.empty() && host.back() == '\0')
+            host.pop_back();
+        if (type == SETTING_STRING && !host.empty() && host.find('\0') == std::string::npos &&
+            IsValidSurveyHost(host.c_str()))
             m_sSurveyHost = host;
-        else if (host.size() <= SURVEY_HOST_SHOWN)
-            std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", host.c_str(),
-                         m_sSurveyHost.c_str());
         else
-            std::fprintf(stderr,
-                         "Dravik: the SurveyHost setting \"%.*s...\" (%zu characters) is not a host name; using %s\n",
-                         static_cast<int>(SURVEY_HOST_SHOWN), host.c_str(), host.size(), m_sSurveyHost.c_str());
+            RefuseSurveyHost(type, host);
     }
     store->Close();
 }

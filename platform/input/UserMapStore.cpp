@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace
@@ -19,6 +19,28 @@ const char* const FILE_HEADER = "Dravik input assignments 1";
 constexpr int MAX_DAMAGED_COPIES = 1000;
 
 std::string g_LastSaveFailure;
+
+// What was last said about each file: devices are enumerated again and again, each
+// reading the file, and a fault is said once a run until the file reads well again.
+std::mutex g_SaidLock;
+std::map<std::string, std::string> g_Said;
+
+void SayOnce(const std::string& path, const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(g_SaidLock);
+    std::string& said = g_Said[path];
+    if (said != message)
+    {
+        std::fputs(message.c_str(), stderr);
+        said = message;
+    }
+}
+
+void ForgetSaid(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_SaidLock);
+    g_Said.erase(path);
+}
 
 // The whitespace-separated fields of a line, at most `limit` + 1 of them.
 size_t SplitFields(std::string_view line, std::string_view* fields, size_t limit)
@@ -87,10 +109,10 @@ bool Fail(const std::string& path, int error)
 
 // Moves a damaged file out of the way under the first free copy name, so nothing the
 // user had is lost to the save.
-bool KeepAside(const std::string& path)
+bool KeepAside(const std::string& path, const ConfigFileIdentity& read)
 {
     std::string kept;
-    const int error = KeepDamagedCopy(path, MAX_DAMAGED_COPIES, &kept);
+    const int error = KeepDamagedCopy(path, read, MAX_DAMAGED_COPIES, &kept);
     if (error == 0)
     {
         std::fprintf(stderr, "Dravik: the damaged input assignments file %s is kept as %s\n", path.c_str(),
@@ -98,7 +120,7 @@ bool KeepAside(const std::string& path)
         return true;
     }
     if (error == ENOENT)
-        return true;  // gone since it was read: nothing to keep
+        return true;  // gone since it was read, or another file in its place: nothing to keep
     g_LastSaveFailure = std::strerror(error);
     std::fprintf(stderr,
                  "Dravik: the input assignments could not be saved to %s: the damaged file there cannot be kept "
@@ -120,56 +142,55 @@ std::string InputGuid::ToString() const
 
 UserMapStore::UserMapStore(std::string folder) : m_Folder(folder.empty() ? DefaultFolder() : std::move(folder)) {}
 
-std::string UserMapStore::DefaultFolder()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config != nullptr && config[0] == '/')
-        base = config;
-    else
-    {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : ".") + "/.config";
-    }
-    return base + "/Ostrevan/Dravik";
-}
+std::string UserMapStore::DefaultFolder() { return DefaultConfigFolder(); }
 
 std::string UserMapStore::PathFor(const InputGuid& map) const { return m_Folder + "/" + map.ToString() + ".map"; }
 
 std::string UserMapStore::LastSaveFailure() { return g_LastSaveFailure; }
 
-UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* maps) const
+UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* maps, ConfigFileIdentity* pIdentity,
+                                           int* pError) const
 {
     maps->clear();
     std::string text;
     int error = 0;
     bool folder = false;
-    switch (ReadConfigFile(path, &text, &error, &folder))
+    ConfigFileIdentity identity;
+    switch (ReadConfigFile(path, &text, &error, &folder, pIdentity != nullptr ? pIdentity : &identity))
     {
     case CONFIG_READ: break;
-    case CONFIG_MISSING: return FileState::MISSING;
+    case CONFIG_MISSING:
+        ForgetSaid(path);
+        return FileState::MISSING;
     case CONFIG_NOT_REGULAR:
-        std::fprintf(stderr, "Dravik: the input assignments file %s is not a regular file; the default controls apply.\n",
-                     path.c_str());
+        SayOnce(path, "Dravik: the input assignments file " + path +
+                          " is not a regular file; the default controls apply.\n");
         return folder ? FileState::FOLDER : FileState::DAMAGED;
     case CONFIG_TOO_BIG:
-        std::fprintf(stderr, "Dravik: the input assignments file %s is larger than 1 MiB; the default controls apply.\n",
-                     path.c_str());
+        SayOnce(path, "Dravik: the input assignments file " + path +
+                          " is larger than 1 MiB; the default controls apply.\n");
         return FileState::DAMAGED;
     case CONFIG_FAILED:
         // A file where a folder of the path should be: there are no assignments.
         if (error == ENOTDIR)
+        {
+            ForgetSaid(path);
             return FileState::MISSING;
-        std::fprintf(stderr, "Dravik: the input assignments file %s cannot be read (%s); the default controls apply.\n",
-                     path.c_str(), std::strerror(error));
-        return FileState::DAMAGED;
+        }
+        // Not the content's fault: the user's assignments are still in it, so it stays.
+        if (pError != nullptr)
+            *pError = error;
+        SayOnce(path, "Dravik: the input assignments file " + path + " cannot be read (" + std::strerror(error) +
+                          "); the default controls apply and the assignments are not saved.\n");
+        return FileState::UNREADABLE;
     }
     if (!ParseLines(text, maps))
     {
-        std::fprintf(stderr, "Input assignments in %s are damaged; the default controls apply.\n", path.c_str());
+        SayOnce(path, "Dravik: the input assignments file " + path + " is damaged; the default controls apply.\n");
         maps->clear();
         return FileState::DAMAGED;
     }
+    ForgetSaid(path);
     return FileState::READ;
 }
 
@@ -177,7 +198,7 @@ bool UserMapStore::Find(const InputGuid& map, const std::string& deviceKey, uint
                         std::vector<uint32_t>* objIds) const
 {
     DeviceMaps maps;
-    if (Read(PathFor(map), &maps) != FileState::READ)
+    if (m_Folder.empty() || Read(PathFor(map), &maps) != FileState::READ)
         return false;
     auto found = maps.find(deviceKey);
     if (found == maps.end())
@@ -192,9 +213,25 @@ bool UserMapStore::Find(const InputGuid& map, const std::string& deviceKey, uint
 bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, const std::vector<uint32_t>& objIds) const
 {
     g_LastSaveFailure.clear();
+    if (m_Folder.empty())
+    {
+        g_LastSaveFailure = "no home folder is known";
+        std::fprintf(stderr, "Dravik: the input assignments could not be saved: neither XDG_CONFIG_HOME nor a home "
+                             "folder is known\n");
+        return false;
+    }
     std::string path = PathFor(map);
     DeviceMaps maps;
-    FileState state = Read(path, &maps);  // a damaged file is replaced, after it is kept aside
+    ConfigFileIdentity read;
+    int readError = 0;
+    FileState state = Read(path, &maps, &read, &readError);  // a damaged file is replaced, after it is kept aside
+    if (state == FileState::UNREADABLE)
+    {
+        g_LastSaveFailure = std::strerror(readError);
+        std::fprintf(stderr, "Dravik: the input assignments could not be saved to %s: the file there cannot be read (%s)\n",
+                     path.c_str(), g_LastSaveFailure.c_str());
+        return false;
+    }
     auto& device = maps[deviceKey];
     device.clear();
     for (uint32_t i = 0; i < objIds.size(); ++i)
@@ -203,7 +240,7 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
     if (int error = MakeConfigFolders(m_Folder))
         return Fail(path, error);
     // A folder in the file's place stays where it is: the rename below refuses to replace it.
-    if (state == FileState::DAMAGED && !KeepAside(path))
+    if (state == FileState::DAMAGED && !KeepAside(path, read))
         return false;
 
     std::string text = std::string(FILE_HEADER) + '\n';

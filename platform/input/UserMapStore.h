@@ -2,8 +2,10 @@
 // identifier in the game's config folder ($XDG_CONFIG_HOME/Ostrevan/Dravik/, by default
 // ~/.config/Ostrevan/Dravik/). A line holds a device's product identifier, an action's
 // index and the control assigned to it ("-" for none). Written to a temporary file and
-// renamed, so a crash never leaves half a file; a damaged file (unparsable, over 1 MiB,
-// or no regular file at all) reads as no assignments and is kept aside by the next save.
+// renamed, so a crash never leaves half a file; a link is written through and stays a
+// link. A damaged file (unparsable, over 1 MiB, or no regular file at all) reads as no
+// assignments and is kept aside by the next save; a file that cannot be read
+// (permissions, an I/O error) reads as none too, but stays as it is: no save writes it.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,15 @@
 #include <vector>
 
 #include "platform/input/InputTypes.h"
+#include "platform/settings/ConfigFile.h"
 
 constexpr uint32_t INPUT_OBJ_NONE = 0xFFFFFFFFu;
 
 class UserMapStore
 {
 public:
-    // An empty folder means the default config folder.
+    // An empty folder means the default config folder; when no home folder is known
+    // either, nothing is read and every save fails.
     explicit UserMapStore(std::string folder = std::string());
 
     // The assignments kept for a device under a map, one object id per action
@@ -26,7 +30,7 @@ public:
     bool Find(const InputGuid& map, const std::string& deviceKey, uint32_t numActions, std::vector<uint32_t>* objIds) const;
     // Replaces the device's assignments under the map; a damaged file is first renamed
     // to <name>.damaged (.damaged.1, .damaged.2, ... when taken). False (with a message)
-    // when the file cannot be written.
+    // when the file cannot be written, or is there but cannot be read.
     bool Save(const InputGuid& map, const std::string& deviceKey, const std::vector<uint32_t>& objIds) const;
 
     // Why the last failed Save failed, in a few words ("Permission denied"); empty once
@@ -34,6 +38,7 @@ public:
     static std::string LastSaveFailure();
 
     std::string PathFor(const InputGuid& map) const;
+    // The config folder the settings use too; empty when no home folder is known.
     static std::string DefaultFolder();
 
 private:
@@ -43,9 +48,11 @@ private:
         MISSING,
         READ,
         DAMAGED,
-        FOLDER,  // damaged too, but a folder is not ours to move
+        FOLDER,      // damaged too, but a folder is not ours to move
+        UNREADABLE,  // there, but the read failed (*pError): not damaged, and not to be replaced
     };
-    FileState Read(const std::string& path, DeviceMaps* maps) const;
+    FileState Read(const std::string& path, DeviceMaps* maps, ConfigFileIdentity* pIdentity = nullptr,
+                   int* pError = nullptr) const;
 
     std::string m_Folder;
 };

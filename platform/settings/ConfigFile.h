@@ -1,11 +1,15 @@
 // The file handling the game's own small files in its config folder share (the settings,
-// the input assignments): reading at most 1 MiB of a regular file without ever blocking,
-// keeping a damaged file aside under a name no earlier copy holds, and replacing a file
-// through a fresh temporary one and a rename, so a crash never leaves half a file.
+// the input assignments): finding the folder, reading at most 1 MiB of a regular file
+// without ever blocking, keeping a damaged file aside under a name no earlier copy holds,
+// and replacing a file through a fresh temporary one and a rename, so a crash never
+// leaves half a file. A file that is a symbolic link (dotfiles kept elsewhere) is read,
+// kept aside and replaced where the link ends, so the link stays a link.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
+#include <sys/types.h>
 
 // Far above anything the game writes; a bigger file is not ours.
 constexpr size_t CONFIG_FILE_MAX_BYTES = 1u << 20;
@@ -14,9 +18,9 @@ enum ConfigRead
 {
     CONFIG_READ,
     CONFIG_MISSING,
-    CONFIG_NOT_REGULAR, // a FIFO, a device or a folder in the file's place
-    CONFIG_TOO_BIG,
-    CONFIG_FAILED,      // *pError says why
+    CONFIG_NOT_REGULAR, // a FIFO, a device or a folder in the file's place: damaged
+    CONFIG_TOO_BIG,     // damaged
+    CONFIG_FAILED,      // there, but not readable (*pError says why): no damage of its content
 };
 
 enum ConfigReplace
@@ -24,29 +28,60 @@ enum ConfigReplace
     CONFIG_REPLACED,
     CONFIG_CREATE_FAILED, // no temporary file could be made beside the file
     CONFIG_WRITE_FAILED,  // the temporary file could not be written whole
-    CONFIG_RENAME_FAILED, // the temporary file could not take the file's place
+    CONFIG_RENAME_FAILED, // the temporary file could not take the file's place, or a link could not be followed
 };
+
+// What tells one file from another at the same name: another program's save by rename
+// changes the inode, a rewrite in place the size or the time.
+struct ConfigFileIdentity
+{
+    bool m_bKnown = false;
+    dev_t m_Device = 0;
+    ino_t m_Inode = 0;
+    off_t m_Size = 0;
+    timespec m_Modified{};
+};
+
+// The open() the readers call; tests put one in its place that fails as a full table of
+// descriptors or a failing disk would. Gives back the one it replaces; null restores the
+// system's.
+using ConfigFileOpen = int (*)(const char* path, int flags);
+ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open);
+
+// The game's config folder: Ostrevan/Dravik under $XDG_CONFIG_HOME when that is an
+// absolute path, else under $HOME/.config when HOME is, else under the account's home
+// folder; relative and empty values are ignored. Empty when no home folder is known.
+std::string DefaultConfigFolder();
 
 // Makes the folder and its parents; 0 when path is a folder at the end, else the errno
 // of the step that failed.
 int MakeConfigFolders(const std::string& path);
 
+// The name the symbolic links at path end at (path itself when it is no link), whether
+// anything is there or not: 0, or the errno (ELOOP for links without end).
+int FollowConfigLinks(const std::string& path, std::string* pTarget);
+
 // The whole text of a regular file of at most CONFIG_FILE_MAX_BYTES. The open never
 // waits, so a FIFO in the file's place cannot hold the game. *pError holds the errno of
-// CONFIG_FAILED; *pFolder (may be null) tells a folder among CONFIG_NOT_REGULAR.
-ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pError, bool* pFolder = nullptr);
+// CONFIG_FAILED; *pFolder (may be null) tells a folder among CONFIG_NOT_REGULAR;
+// *pIdentity (may be null) is the file read, for KeepDamagedCopy.
+ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pError, bool* pFolder = nullptr,
+                          ConfigFileIdentity* pIdentity = nullptr);
 
 // Renames without ever replacing what is at to: 0, or the errno (EEXIST when to is taken).
 int MoveWithoutReplacing(const std::string& from, const std::string& to);
 
-// Moves path to the first free name of path.damaged, path.damaged.1, ... (at most
-// maxCopies tried): 0 with *pKept the copy's name; ENOENT when path is gone; else the
-// errno, with *pKept the name that could not be taken.
-int KeepDamagedCopy(const std::string& path, int maxCopies, std::string* pKept);
+// Moves the file at path (where its links end) to the first free name of path.damaged,
+// path.damaged.1, ... beside it (at most maxCopies tried), but only when it is still the
+// file read: 0 with *pKept the copy's name; ENOENT when the file read is no longer there
+// (gone, or another in its place); else the errno, with *pKept the name that could not be
+// taken.
+int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int maxCopies, std::string* pKept);
 
-// Writes text to a fresh temporary file beside path, flushes it to disk and renames it
-// over path. A rename replaces whatever is at the name, a FIFO too, without opening it.
-// On failure the temporary file is gone and *pError holds the errno; *pTemporary (may be
-// null) its name.
+// Writes text to a fresh temporary file beside the file at path (where its links end),
+// flushes it to disk and renames it over that file. A rename replaces whatever is at the
+// name, a FIFO too, without opening it. On failure the temporary file is gone and
+// *pError holds the errno; *pTemporary (may be null) its name. *pTarget (may be null)
+// is the file written, or to be.
 ConfigReplace ReplaceConfigFile(const std::string& path, const std::string& text, int* pError,
-                                std::string* pTemporary = nullptr);
+                                std::string* pTemporary = nullptr, std::string* pTarget = nullptr);

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace
 {
@@ -16,21 +14,6 @@ constexpr const char* HEADER = "Dravik settings 1";
 constexpr const char* END_LINE = "end";
 // Kept damaged copies: settings.damaged, then settings.damaged.1 and on.
 constexpr int MAX_KEPT_COPIES = 10000;
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-    {
-        return home;
-    }
-    passwd* entry = getpwuid(getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
-    {
-        return entry->pw_dir;
-    }
-    return std::string();
-}
 
 int HexDigit(char c)
 {
@@ -165,23 +148,7 @@ std::string LineFault(int line, const char* what)
 
 std::string FileSettingsStore::DefaultFolder()
 {
-    // A relative XDG_CONFIG_HOME is to be ignored.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config != nullptr && config[0] == '/')
-    {
-        base = config;
-    }
-    else
-    {
-        std::string home = HomeFolder();
-        if (home.empty())
-        {
-            return std::string();
-        }
-        base = home + "/.config";
-    }
-    return base + "/Ostrevan/Dravik";
+    return DefaultConfigFolder();
 }
 
 FileSettingsStore::FileSettingsStore(std::string folder)
@@ -292,6 +259,7 @@ bool FileSettingsStore::Open()
     m_values.clear();
     m_bOpen = false;
     m_bDamaged = false;
+    m_bUnreadable = false;
     if (m_folder.empty())
     {
         ReportNotSaved("the settings are neither read nor saved: neither XDG_CONFIG_HOME nor a home folder is known");
@@ -306,7 +274,7 @@ bool FileSettingsStore::Open()
     std::string text;
     std::string reason;
     int error = 0;
-    switch (ReadConfigFile(m_filePath, &text, &error))
+    switch (ReadConfigFile(m_filePath, &text, &error, nullptr, &m_Identity))
     {
     case CONFIG_MISSING: break;
     case CONFIG_READ:
@@ -325,20 +293,26 @@ bool FileSettingsStore::Open()
         m_bDamaged = true;
         break;
     case CONFIG_FAILED:
+        // Not the content's fault: the player's values are still in it, so it stays.
         reason = std::strerror(error);
-        m_bDamaged = true;
+        m_bUnreadable = true;
         break;
     }
-    if (!m_bDamaged)
+    if (!m_bDamaged && !m_bUnreadable)
     {
         m_sReadFailure.clear();
     }
-    else if (reason != m_sReadFailure)
+    else
     {
-        // Said once however often the game reopens the same damaged file.
-        std::fprintf(stderr, "Dravik: the settings file %s cannot be read (%s); defaults are used\n",
-                     m_filePath.c_str(), reason.c_str());
-        m_sReadFailure = reason;
+        const std::string message = "Dravik: the settings file " + m_filePath + " cannot be read (" + reason +
+                                    (m_bUnreadable ? "); defaults are used and the settings are not saved\n"
+                                                   : "); defaults are used\n");
+        // Said once however often the game reopens the same file.
+        if (message != m_sReadFailure)
+        {
+            std::fputs(message.c_str(), stderr);
+            m_sReadFailure = message;
+        }
     }
     m_bOpen = true;
     return true;
@@ -368,12 +342,12 @@ void FileSettingsStore::ReportNotSaved(const std::string& text)
 bool FileSettingsStore::KeepDamaged()
 {
     std::string kept;
-    const int error = KeepDamagedCopy(m_filePath, MAX_KEPT_COPIES, &kept);
+    const int error = KeepDamagedCopy(m_filePath, m_Identity, MAX_KEPT_COPIES, &kept);
     if (error == 0)
     {
         std::fprintf(stderr, "Dravik: the damaged settings file is kept as %s\n", kept.c_str());
     }
-    else if (error != ENOENT) // gone meanwhile: nothing to keep
+    else if (error != ENOENT) // gone meanwhile, or another file in its place: nothing to keep
     {
         ReportNotSaved("the settings are not saved: the damaged file " + m_filePath + " cannot be kept as " + kept +
                        " (" + std::strerror(error) + ")");
@@ -385,17 +359,20 @@ bool FileSettingsStore::KeepDamaged()
 
 bool FileSettingsStore::Write()
 {
-    if (m_bDamaged && !KeepDamaged())
+    if (m_bUnreadable || (m_bDamaged && !KeepDamaged()))
     {
         return false;
     }
     int error = 0;
     std::string temporary;
-    switch (ReplaceConfigFile(m_filePath, Format(m_values), &error, &temporary))
+    std::string target;
+    switch (ReplaceConfigFile(m_filePath, Format(m_values), &error, &temporary, &target))
     {
     case CONFIG_REPLACED: return true;
     case CONFIG_CREATE_FAILED:
-        ReportNotSaved("the settings are not saved: no file can be made in " + m_folder + " (" +
+        // Through a link, the folder the temporary file was to go in is the target's.
+        ReportNotSaved("the settings are not saved: no file can be made in " +
+                       (target == m_filePath ? m_folder : target.substr(0, target.rfind('/'))) + " (" +
                        std::strerror(error) + ")");
         return false;
     case CONFIG_WRITE_FAILED:
@@ -404,8 +381,7 @@ bool FileSettingsStore::Write()
         return false;
     case CONFIG_RENAME_FAILED:
     default:
-        ReportNotSaved("the settings are not saved: " + m_filePath + " cannot be replaced (" + std::strerror(error) +
-                       ")");
+        ReportNotSaved("the settings are not saved: " + target + " cannot be replaced (" + std::strerror(error) + ")");
         return false;
     }
 }

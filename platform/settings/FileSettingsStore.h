@@ -1,11 +1,14 @@
 // Settings kept in a file of the user's config folder, by default
 // $XDG_CONFIG_HOME/Ostrevan/Dravik/settings (or ~/.config/...). Every change rewrites the
-// file through a temporary one and a rename, so a crash never leaves half a file. A
-// damaged file (or anything but a regular file) reads as no values, and before the next
-// write is kept under the first free name of settings.damaged, settings.damaged.1, ...
-// A file that cannot be read or a settings save that fails is said on standard error.
+// file through a temporary one and a rename, so a crash never leaves half a file; a link
+// is written through and stays a link. A damaged file (or anything but a regular file)
+// reads as no values, and before the next write is kept under the first free name of
+// settings.damaged, settings.damaged.1, ... A file that is there but cannot be read
+// (permissions, an I/O error) is left as it is and nothing is saved over it. Either, and
+// a settings save that fails, is said on standard error.
 #pragma once
 
+#include "platform/settings/ConfigFile.h"
 #include "platform/settings/MemorySettingsStore.h"
 
 #include <string>
@@ -39,9 +42,13 @@ private:
 
     std::string m_folder;
     std::string m_filePath;
-    // The file on disk could not be read; it is moved aside before the first write.
+    // The file on disk was read and is damaged; it is moved aside before the first write,
+    // when it is still the file read.
     bool m_bDamaged = false;
+    ConfigFileIdentity m_Identity;
+    // The file on disk could not be read at all: nothing is written over it.
+    bool m_bUnreadable = false;
     bool m_bNotSavedReported = false;
-    // The last read failure said, so reopening the same damaged file says it once.
+    // The last read failure said, so reopening the same file says it once.
     std::string m_sReadFailure;
 };

@@ -561,6 +561,47 @@ TEST_F(OmbrixWrapperTest, TheSurveyHostLimitIsTheNamesAndEveryLongerValueIsRefus
     }
 }
 
+// A value is used exactly as it stands, its one terminator aside, or refused aloud: another
+// type, an empty host, or bytes after a NUL that a C string would drop without a word.
+TEST_F(OmbrixWrapperTest, ASurveyHostValueNotUsableAsItStandsIsRefusedAloud)
+{
+    const std::string refused = std::string(" is not a host name; using ") + DefaultSurveyHost() + "\n";
+    const std::string setting = "Dravik: the SurveyHost setting ";
+    const struct
+    {
+        SettingType type;
+        std::string bytes;
+        std::string host;
+        std::string message;
+    } cases[] = {
+        {SETTING_STRING, std::string("ok.test\0", 8), "ok.test", ""},
+        {SETTING_STRING, "ok.test", "ok.test", ""},
+        {SETTING_DWORD, std::string("\x07\0\0\0", 4), DefaultSurveyHost(), setting + "7" + refused},
+        {SETTING_STRING, "", DefaultSurveyHost(), setting + "\"\"" + refused},
+        {SETTING_STRING, std::string(1, '\0'), DefaultSurveyHost(), setting + "\"\"" + refused},
+        {SETTING_STRING, std::string(2, '\0'), DefaultSurveyHost(), setting + "\"\\x00\"" + refused},
+        {SETTING_STRING, std::string("ok.test\0/phish\0", 15), DefaultSurveyHost(),
+         setting + "\"ok.test\\x00/phish\"" + refused},
+        {SETTING_STRING, std::string("ok.test\0/phish", 14), DefaultSurveyHost(),
+         setting + "\"ok.test\\x00/phish\"" + refused},
+        {SETTING_STRING, std::string("ok.test\0\0", 9), DefaultSurveyHost(), setting + "\"ok.test\\x00\"" + refused},
+        {SETTING_STRING, std::string(100, 'a') + '\0' + "b", DefaultSurveyHost(),
+         setting + "\"" + std::string(64, 'a') + "...\" (102 characters)" + refused},
+    };
+    for (const auto& c : cases)
+    {
+        m_Store.Open();
+        m_Store.Set("SurveyHost", c.type, c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        m_Store.Close();
+        GameServices services;
+        services.m_pSettingsStore = &m_Store;
+        testing::internal::CaptureStderr();
+        OmbrixWrapper app(services);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(app.SurveyHost(), c.host) << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
 {
     StudyWithDraw(16384);

@@ -7,15 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
 
 #include "InputTestSupport.h"
+#include "settings/FailingConfigOpen.h"
 #include "platform/input/BufferedDevice.h"
 #include "platform/input/UserMapStore.h"
 
@@ -320,6 +324,23 @@ TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
              return folder;
          },
          "Permission denied", ": the damaged file there cannot be kept aside ("},
+        {"a link into a folder that does not exist", false,
+         [](const std::string& folder) {
+             std::filesystem::create_symlink(folder + "/gone/keys.map",
+                                             folder + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map");
+             return folder;
+         },
+         "No such file or directory", ": "},
+        {"a link into a read-only folder", true,
+         [](const std::string& folder) {
+             std::filesystem::create_directories(folder + "/locked");
+             WriteFile(folder + "/locked/keys.map", "Dravik input assignments 1\n{KEYS} 9 1c\n");
+             std::filesystem::create_symlink(folder + "/locked/keys.map",
+                                             folder + "/{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map");
+             chmod((folder + "/locked").c_str(), 0500);
+             return folder;
+         },
+         "Permission denied", ": "},
     };
     for (const auto& c : cases)
     {
@@ -342,6 +363,7 @@ TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
         EXPECT_EQ(UserMapStore::LastSaveFailure(), c.m_pszReason);
         EXPECT_EQ(messages.find(" is kept as "), std::string::npos) << "no copy was made";
         chmod(folder.Path().c_str(), 0700);
+        chmod((folder.Path() + "/locked").c_str(), 0700);
         EXPECT_EQ(FolderNames(folder.Path()), before);
         if (!content.empty())
         {
@@ -351,6 +373,205 @@ TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
     TempFolder sound;
     EXPECT_TRUE(UserMapStore(sound.Path()).Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
     EXPECT_EQ(UserMapStore::LastSaveFailure(), "") << "a save that works clears the last failure";
+}
+
+// Dotfiles kept in a folder of their own and linked in: a save writes the file the link
+// ends at, beside it, and the link stays a link.
+TEST(UserMapStoreTest, ALinkedFileIsWrittenThroughItsLinkWhichStaysALink)
+{
+    const std::string mapName = "{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map";
+    const struct
+    {
+        const char* m_pszKind;
+        std::string m_Link;       // what the link says, from the store's folder "config"
+        const char* m_pszBefore;  // the target's text; null: no target
+        const char* m_pszKeptAs;  // beside the target; null: no copy
+    } cases[] = {
+        {"an absolute link", "", "Dravik input assignments 1\n{KEYS} 9 1c\n", nullptr},
+        {"a relative link", "../dotfiles/keys.map", "Dravik input assignments 1\n{KEYS} 9 1c\n", nullptr},
+        {"a dangling link", "", nullptr, nullptr},
+        {"a link to a damaged file", "", "damage", "keys.map.damaged"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKind);
+        TempFolder folder;
+        const std::string config = folder.Path() + "/config";
+        const std::string dotfiles = folder.Path() + "/dotfiles";
+        const std::string target = dotfiles + "/keys.map";
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(dotfiles);
+        UserMapStore store(config);
+        const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+        const std::string link = c.m_Link.empty() ? target : c.m_Link;
+        std::filesystem::create_symlink(link, path);
+        if (c.m_pszBefore != nullptr)
+            WriteFile(target, c.m_pszBefore);
+
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+        std::string messages = testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        std::error_code notALink;
+        EXPECT_EQ(std::filesystem::read_symlink(path, notALink).string(), link);
+        EXPECT_EQ(FolderNames(config), std::set<std::string>{mapName});
+        std::set<std::string> dotfileNames = {"keys.map"};
+        if (c.m_pszKeptAs != nullptr)
+            dotfileNames.insert(c.m_pszKeptAs);
+        EXPECT_EQ(FolderNames(dotfiles), dotfileNames) << "no temporary file is left";
+        std::vector<uint32_t> ids;
+        ASSERT_TRUE(store.Find(INPUT_ACTION_MAP_GUID, "{PAD}", 1, &ids));
+        EXPECT_EQ(ids, (std::vector<uint32_t>{0x101}));
+        EXPECT_EQ(ReadFile(target), ReadFile(path));
+        if (c.m_pszKeptAs != nullptr)
+        {
+            EXPECT_NE(messages.find(" is kept as " + dotfiles + "/" + c.m_pszKeptAs + "\n"), std::string::npos)
+                << messages;
+            EXPECT_EQ(ReadFile(dotfiles + "/" + c.m_pszKeptAs), c.m_pszBefore);
+        }
+        else
+        {
+            EXPECT_EQ(messages, "");
+            if (c.m_pszBefore != nullptr)
+            {
+                EXPECT_TRUE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids)) << "other devices are kept";
+            }
+        }
+    }
+}
+
+// Only a file that was read and is wrong is damaged. One whose reading failed for another
+// reason keeps the player's assignments: it stays as it is, and no save writes over it.
+TEST(UserMapStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNoSaveWritesOverIt)
+{
+    const struct
+    {
+        const char* m_pszKind;
+        int m_iError;
+        bool m_bByPermissions;  // the file's own mode, which does not stop root; else an injected failure
+    } cases[] = {
+        {"permission denied", EACCES, false},
+        {"too many open files", EMFILE, false},
+        {"an I/O error", EIO, false},
+        {"a file without read permission", EACCES, true},
+    };
+    const std::string text = "Dravik input assignments 1\n{KEYS} 9 1c\n";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKind);
+        if (c.m_bByPermissions && geteuid() == 0)
+            continue;
+        TempFolder folder;
+        UserMapStore store(folder.Path());
+        const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+        WriteFile(path, text);
+        std::unique_ptr<FailingConfigOpen> failing;
+        if (c.m_bByPermissions)
+            chmod(path.c_str(), 0200);
+        else
+            failing = std::make_unique<FailingConfigOpen>(path, c.m_iError);
+        const std::string reason = std::strerror(c.m_iError);
+
+        testing::internal::CaptureStderr();
+        std::vector<uint32_t> ids;
+        for (int find = 0; find < 3; ++find)
+            EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids)) << "the defaults apply";
+        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+        EXPECT_EQ(UserMapStore::LastSaveFailure(), reason);
+        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+        const std::string notSaved =
+            "Dravik: the input assignments could not be saved to " + path + ": the file there cannot be read (" +
+            reason + ")\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the input assignments file " + path + " cannot be read (" + reason +
+                      "); the default controls apply and the assignments are not saved.\n" + notSaved + notSaved);
+
+        failing.reset();
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(ReadFile(path), text);
+        EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map"});
+    }
+}
+
+// The readers' open that, once, lets another copy of the game save a good file in place
+// of the one just opened.
+std::string g_SwapPath;
+int OpenThenSwap(const char* path, int flags)
+{
+    int fd = open(path, flags);
+    if (g_SwapPath == path)
+    {
+        g_SwapPath.clear();
+        WriteFile(std::string(path) + ".other", "Dravik input assignments 1\n{KEYS} 9 1c\n");
+        std::filesystem::rename(std::string(path) + ".other", path);
+    }
+    return fd;
+}
+
+// Between the save's read of a damaged file and its keeping aside, another copy of the
+// game saves a good one: that one is not set aside, nor announced as damaged.
+TEST(UserMapStoreTest, OnlyTheVeryFileReadIsKeptAside)
+{
+    TempFolder folder;
+    UserMapStore store(folder.Path());
+    const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+    WriteFile(path, "damage");
+    g_SwapPath = path;
+    ConfigFileOpen previous = SetConfigFileOpen(&OpenThenSwap);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+    std::string messages = testing::internal::GetCapturedStderr();
+    SetConfigFileOpen(previous);
+    EXPECT_TRUE(g_SwapPath.empty()) << "the save read the file";
+    EXPECT_EQ(messages.find(" is kept as "), std::string::npos) << messages;
+    EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map"});
+}
+
+// Devices are enumerated again and again, each reading the file: what is wrong with it is
+// said once, as the game's other messages are, until the file reads well again.
+TEST(UserMapStoreTest, WhatIsWrongWithTheFileIsSaidOncePerRun)
+{
+    const struct
+    {
+        const char* m_pszKind;
+        std::function<void(const std::string& path)> m_Make;
+        const char* m_pszWhat;
+    } cases[] = {
+        {"unparsable", [](const std::string& path) { WriteFile(path, "not the header"); }, " is damaged"},
+        {"over 1 MiB", [](const std::string& path) { WriteFile(path, ValidFileOfSize(MIB + 1)); },
+         " is larger than 1 MiB"},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         " is not a regular file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKind);
+        TempFolder folder;
+        UserMapStore store(folder.Path());
+        const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+        const std::string said =
+            "Dravik: the input assignments file " + path + c.m_pszWhat + "; the default controls apply.\n";
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            c.m_Make(path);
+            testing::internal::CaptureStderr();
+            std::vector<uint32_t> ids;
+            for (int find = 0; find < 3; ++find)
+                ExpectNoBlock({path}, [&] { store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids); });
+            UserMapStore other(folder.Path());
+            EXPECT_FALSE(other.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+            // The save keeps the file aside and writes a sound one, which reads without a word.
+            testing::internal::CaptureStderr();
+            ExpectNoBlock({path}, [&] { EXPECT_TRUE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101})); });
+            EXPECT_TRUE(store.Find(INPUT_ACTION_MAP_GUID, "{PAD}", 1, &ids));
+            std::string messages = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(messages.find(c.m_pszWhat), std::string::npos) << messages;
+            EXPECT_NE(messages.find(" is kept as "), std::string::npos) << messages;
+            std::filesystem::remove(path);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The settings file: where it lives, exact bytes, damage, and the value helpers.
+#include "FailingConfigOpen.h"
 #include "TempConfigHome.h"
 
+#include "platform/input/UserMapStore.h"
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/settings/SettingsValues.h"
 
@@ -10,6 +12,10 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
+#include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <vector>
 
@@ -38,6 +44,16 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
         text.replace(at, from.size(), to);
     }
     return text;
+}
+
+std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 bool IsFifo(const std::filesystem::path& path)
@@ -512,6 +528,290 @@ TEST_F(SettingsStoreTest, UnusableFolderFailsToOpen)
                   " cannot be made (Not a directory)\n"
                   "Dravik: the settings are neither read nor saved: neither XDG_CONFIG_HOME nor a home folder is "
                   "known\n");
+}
+
+// Dotfiles kept in a folder of their own and linked in: the save writes the file the link
+// ends at, beside it, and the links stay as they were.
+TEST_F(SettingsStoreTest, ALinkedFileIsWrittenThroughItsLinkWhichStaysALink)
+{
+    const std::filesystem::path dotfiles = m_root / "dotfiles";
+    const std::filesystem::path target = dotfiles / "settings";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::filesystem::path, std::string>> links; // where, and what it says
+        const char* before;                                                // the target's bytes; null: none
+        const char* keptAs;                                                // beside the target; null: no copy
+    };
+    const Case cases[] = {
+        {"an absolute link", {{File(), target.string()}}, GOOD_FILE, nullptr},
+        {"a relative link", {{File(), "../../dotfiles/settings"}}, GOOD_FILE, nullptr},
+        {"a link to a link", {{File(), (dotfiles / "current").string()}, {dotfiles / "current", "settings"}},
+         GOOD_FILE, nullptr},
+        {"a dangling link", {{File(), target.string()}}, nullptr, nullptr},
+        {"a link to a damaged file", {{File(), target.string()}}, "damage", "settings.damaged"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(Folder());
+        std::filesystem::remove_all(dotfiles);
+        std::filesystem::create_directories(Folder());
+        std::filesystem::create_directories(dotfiles);
+        std::set<std::string> dotfileNames = {"settings"};
+        for (const auto& [at, text] : c.links)
+        {
+            std::filesystem::create_symlink(text, at);
+            if (at.parent_path() == dotfiles)
+            {
+                dotfileNames.insert(at.filename().string());
+            }
+        }
+        if (c.before != nullptr)
+        {
+            std::ofstream(target, std::ios::binary) << c.before;
+        }
+        if (c.keptAs != nullptr)
+        {
+            dotfileNames.insert(c.keptAs);
+        }
+
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.Open()) << c.what;
+        EXPECT_EQ(RegWriteDword(&store, "ServerPort", 4001), S_OK) << c.what;
+        EXPECT_EQ(RegWriteDword(&store, "Width", 800), S_OK) << c.what;
+        const std::string messages = testing::internal::GetCapturedStderr();
+
+        for (const auto& [at, text] : c.links)
+        {
+            EXPECT_TRUE(std::filesystem::is_symlink(at)) << c.what << ": " << at;
+            std::error_code notALink;
+            EXPECT_EQ(std::filesystem::read_symlink(at, notALink).string(), text) << c.what;
+        }
+        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+        EXPECT_EQ(FolderNames(dotfiles), dotfileNames) << c.what << ": no temporary file is left";
+        FileSettingsStore again;
+        ASSERT_TRUE(again.Open());
+        uint32_t port = 0;
+        EXPECT_EQ(RegReadDword(&again, "ServerPort", &port, 0), S_OK) << c.what;
+        EXPECT_EQ(port, 4001u) << c.what;
+        EXPECT_EQ(ReadFile(target), FileSettingsStore::Format(again.Values())) << c.what;
+        if (c.keptAs != nullptr)
+        {
+            EXPECT_NE(messages.find("Dravik: the damaged settings file is kept as " + (dotfiles / c.keptAs).string() +
+                                    "\n"),
+                      std::string::npos)
+                << messages;
+            EXPECT_EQ(ReadFile(dotfiles / c.keptAs), c.before) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(messages, "") << c.what;
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, ALinkWhoseTargetCannotBeWrittenIsAFailedSaveSaidOnce)
+{
+    const std::filesystem::path gone = m_root / "gone";
+    const std::filesystem::path locked = m_root / "locked";
+    struct Case
+    {
+        const char* what;
+        std::filesystem::path target;
+        std::string message;
+        bool needsUser; // root writes into any folder
+    };
+    const Case cases[] = {
+        {"a link into a folder that does not exist", gone / "settings",
+         "Dravik: the settings are not saved: no file can be made in " + gone.string() +
+             " (No such file or directory)\n",
+         false},
+        {"a link into a read-only folder", locked / "settings",
+         "Dravik: the settings are not saved: no file can be made in " + locked.string() + " (Permission denied)\n",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.needsUser && geteuid() == 0)
+        {
+            continue;
+        }
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        std::filesystem::create_directories(locked);
+        std::ofstream(locked / "settings") << GOOD_FILE;
+        chmod(locked.c_str(), 0500);
+        std::filesystem::create_symlink(c.target, File());
+
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.Open());
+        for (uint32_t value = 0; value < 8; ++value)
+        {
+            EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+        chmod(locked.c_str(), 0700);
+        EXPECT_TRUE(std::filesystem::is_symlink(File())) << c.what;
+        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(gone)) << c.what;
+        EXPECT_EQ(ReadFile(locked / "settings"), GOOD_FILE) << c.what;
+        std::filesystem::remove_all(locked);
+    }
+}
+
+// Only a file that was read and is wrong is damaged. One whose reading failed for
+// another reason keeps the player's values: it stays as it is, and nothing is saved over it.
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverIt)
+{
+    struct Case
+    {
+        const char* what;
+        int error;
+        bool byPermissions; // the file's own mode, which does not stop root; else an injected failure
+    };
+    const Case cases[] = {
+        {"permission denied", EACCES, false},
+        {"too many open files", EMFILE, false},
+        {"an I/O error", EIO, false},
+        {"a file without read permission", EACCES, true},
+    };
+    const std::string path = File().string();
+    for (const Case& c : cases)
+    {
+        if (c.byPermissions && geteuid() == 0)
+        {
+            continue;
+        }
+        std::filesystem::remove_all(Folder());
+        WriteSettingsFile(GOOD_FILE);
+        std::unique_ptr<FailingConfigOpen> failing;
+        if (c.byPermissions)
+        {
+            chmod(File().c_str(), 0200);
+        }
+        else
+        {
+            failing = std::make_unique<FailingConfigOpen>(path, c.error);
+        }
+
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        // The game's load, its survey-host read and its save of eight values.
+        for (int open = 0; open < 3; ++open)
+        {
+            ASSERT_TRUE(store.Open()) << c.what;
+            EXPECT_TRUE(store.Values().empty()) << c.what;
+            for (uint32_t value = 0; value < (open == 2 ? 8u : 0u); ++value)
+            {
+                EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+            }
+            store.Close();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the settings file " + path + " cannot be read (" + std::strerror(c.error) +
+                      "); defaults are used and the settings are not saved\n")
+            << c.what;
+        failing.reset();
+        chmod(File().c_str(), 0600);
+        EXPECT_EQ(ReadFile(File()), GOOD_FILE) << c.what;
+        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+
+        // Readable again, the same store reads the values and saves as ever.
+        ASSERT_TRUE(store.Open());
+        EXPECT_EQ(store.Values().size(), 3u) << c.what;
+        EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
+    }
+}
+
+// Another copy of the game may save a good file between this one's read of a damaged file
+// and its next write: the file set aside is the one read, or none.
+TEST_F(SettingsStoreTest, OnlyTheVeryFileReadIsSetAside)
+{
+    const std::filesystem::path other = m_root / "other";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> swap;
+    };
+    const Case cases[] = {
+        {"a good file renamed into its place",
+         [&] {
+             std::ofstream(other, std::ios::binary) << GOOD_FILE;
+             std::filesystem::rename(other, File());
+         }},
+        {"the file rewritten in place", [&] { std::ofstream(File(), std::ios::binary | std::ios::trunc) << GOOD_FILE; }},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(Folder());
+        WriteSettingsFile("damage");
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.Open());
+        testing::internal::GetCapturedStderr();
+        c.swap();
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what << ": no copy is claimed";
+        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+    }
+    // The file read, still there, is kept as ever.
+    WriteSettingsFile("damage");
+    FileSettingsStore store;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(store.Open());
+    EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(Folder() / "settings.damaged"), "damage");
+}
+
+// Both stores resolve one folder, as the base-directory convention says: relative and
+// empty values are ignored, the account's home stands in for a HOME that is no path.
+TEST(ConfigFolder, BothStoresResolveTheSameFolderWhateverHomeHolds)
+{
+    const char* oldXdg = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> savedXdg = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
+    const char* oldHome = std::getenv("HOME");
+    const std::optional<std::string> savedHome = oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+    const passwd* entry = getpwuid(getuid());
+    const std::string account = entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/'
+                                    ? std::string(entry->pw_dir) + "/.config/Ostrevan/Dravik"
+                                    : std::string();
+    const std::string player = "/home/player/.config/Ostrevan/Dravik";
+    struct Case
+    {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"/x/cfg", "/home/player", "/x/cfg/Ostrevan/Dravik"},
+        {"/x/cfg", std::nullopt, "/x/cfg/Ostrevan/Dravik"},
+        {std::nullopt, "/home/player", player},
+        {"relative/cfg", "/home/player", player},
+        {"", "/home/player", player},
+        {std::nullopt, std::nullopt, account},
+        {std::nullopt, "relative/home", account},
+        {std::nullopt, "", account},
+        {"relative/cfg", "", account},
+        {"", "relative/home", account},
+    };
+    auto put = [](const char* name, const std::optional<std::string>& value) {
+        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+    };
+    for (const Case& c : cases)
+    {
+        put("XDG_CONFIG_HOME", c.xdg);
+        put("HOME", c.home);
+        const std::string where = "XDG_CONFIG_HOME " + c.xdg.value_or("unset") + ", HOME " + c.home.value_or("unset");
+        EXPECT_EQ(FileSettingsStore::DefaultFolder(), c.folder) << where;
+        EXPECT_EQ(UserMapStore::DefaultFolder(), c.folder) << where;
+    }
+    put("XDG_CONFIG_HOME", savedXdg);
+    put("HOME", savedHome);
 }
 
 TEST(SettingsValues, ReadStringResultsAndBuffer)
