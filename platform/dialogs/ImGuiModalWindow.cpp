@@ -394,7 +394,10 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
     const ViewSize size = MeasureView(window.m_pWindow, view);
     Place(window.m_pWindow, size);
     SDL_ShowWindow(window.m_pWindow);
-    // The window manager's frame is known once the window shows; it must fit as well.
+    // The window manager's frame must fit as well: SDL learns it from the events after
+    // the window shows, or later, and the window is placed again when it changes.
+    SDL_PumpEvents();
+    FrameBorders placedFrame = BordersOf(window.m_pWindow);
     Place(window.m_pWindow, size);
     SDL_RaiseWindow(window.m_pWindow);
     SDL_SetWindowInputFocus(window.m_pWindow);
@@ -405,6 +408,11 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
         if (TakeEvents(windowId, view, &result))
         {
             return result;
+        }
+        if (BordersOf(window.m_pWindow) != placedFrame)
+        {
+            placedFrame = BordersOf(window.m_pWindow);
+            Place(window.m_pWindow, size);
         }
         if (!DrawFrame(window.m_pWindow, view, size))
         {

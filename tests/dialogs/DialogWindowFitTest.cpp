@@ -1,7 +1,8 @@
 // The input configuration window (F3) and the settings window (F4) on a real display:
-// each lies wholly on it, F3's OK and Cancel take a click where they are drawn and F4
-// takes Return for OK; each is saved as a picture next to the test. Run on a small
-// display as well as on a large one; skipped without a display.
+// each lies wholly on it, the window manager's frame included; F3's OK and Cancel take a
+// click where they are drawn and F4 takes Return for OK. Each window is saved as a
+// picture next to the test, and so is the screen around it. Run on a small display, with
+// and without a window manager, as well as on a large one; skipped without a display.
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/ImGuiSettingsFormView.h"
@@ -137,7 +138,7 @@ TEST_F(DialogWindowFitTest, InputConfigurationLiesOnTheDisplayAndItsButtonsTakeC
     {
         Helper helper("for i in $(seq 1 120); do " + FindWindow(data.m_Title) +
                       "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] && " +
-                      SaveGeometryAndPicture(geometryPath, "") + "true");
+                      SaveGeometryAndPicture(geometryPath, "", PicturePath("input_config_screen")) + "true");
         FramesBeside(view, data, helper);
         EXPECT_EQ(helper.Status(), 0);
     }
@@ -189,7 +190,8 @@ TEST_F(DialogWindowFitTest, SettingsLieOnTheDisplayAndReturnAnswersOk)
     FormModel model;
     std::string geometryPath = GeometryPath("settings");
     std::filesystem::remove(geometryPath);
-    Helper helper(AnswerScript("Direct3D Settings", "Return", geometryPath, PicturePath("settings_window")));
+    Helper helper(AnswerScript("Direct3D Settings", "Return", geometryPath, PicturePath("settings_window"),
+                               PicturePath("settings_screen")));
     ImGuiSettingsFormView().Run(model);
     EXPECT_EQ(helper.Finish(), 0);
     ASSERT_FALSE(model.m_vEvents.empty());
