@@ -12,6 +12,17 @@ int DisplayOf(SDL_Window* pWindow)
 }
 }
 
+FrameBorders BordersOf(SDL_Window* pWindow)
+{
+    FrameBorders borders;
+    if (SDL_GetWindowBordersSize(pWindow, &borders.m_iTop, &borders.m_iLeft, &borders.m_iBottom, &borders.m_iRight) !=
+        0)
+    {
+        borders = FrameBorders{};
+    }
+    return borders;
+}
+
 bool RoomOnDisplay(SDL_Window* pWindow, ScreenRect* pRoom)
 {
     SDL_Rect bounds{};
@@ -19,15 +30,9 @@ bool RoomOnDisplay(SDL_Window* pWindow, ScreenRect* pRoom)
     {
         return false;
     }
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (SDL_GetWindowBordersSize(pWindow, &top, &left, &bottom, &right) != 0)
-    {
-        top = left = bottom = right = 0;
-    }
-    *pRoom = ScreenRect{bounds.x + left, bounds.y + top, bounds.w - left - right, bounds.h - top - bottom};
+    const FrameBorders frame = BordersOf(pWindow);
+    *pRoom = ScreenRect{bounds.x + frame.m_iLeft, bounds.y + frame.m_iTop, bounds.w - frame.m_iLeft - frame.m_iRight,
+                        bounds.h - frame.m_iTop - frame.m_iBottom};
     return true;
 }
 

@@ -99,7 +99,10 @@ bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
         return false;
     Place(window);
     SDL_ShowWindow(window);
-    // The window manager's frame is known once the window shows; it must fit as well.
+    // The window manager's frame must fit as well: SDL learns it from the events after
+    // the window shows, or later, and Frame places the window again when it changes.
+    SDL_PumpEvents();
+    m_PlacedFrame = BordersOf(window);
     Place(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
@@ -187,6 +190,11 @@ bool ImGuiInputConfigView::Frame(const InputConfigViewData& data, InputConfigVie
         InputEvent inputEvent;
         if (ToInputEvent(event, &inputEvent))
             input->m_Events.push_back(inputEvent);
+    }
+    if (BordersOf(window) != m_PlacedFrame)
+    {
+        m_PlacedFrame = BordersOf(window);
+        Place(window);
     }
 
     ImGui_ImplOpenGL2_NewFrame();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/InputConfigView.h"
 
 // A rectangle in a window's client pixels.
@@ -48,4 +49,5 @@ private:
     int m_iFrameHeight = 0;  // other windows' events, handed back on close
     InputConfigViewRect m_OkRect;
     InputConfigViewRect m_CancelRect;
+    FrameBorders m_PlacedFrame;  // the frame the window was last placed for
 };

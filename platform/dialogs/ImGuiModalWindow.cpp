@@ -248,6 +248,13 @@ private:
     int m_iSavedAttributes[SAVED_COUNT] = {};
 };
 
+// Alt+Return switches the game to full screen and back; pressed as a box comes up it is
+// no Return: neither the view nor ImGui gets it.
+bool IsFullScreenKey(const SDL_Keysym& key)
+{
+    return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
+}
+
 // Takes this window's events out of the queue and leaves the others, in their order.
 // True when the loop must end; *pResult then says why.
 bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
@@ -289,6 +296,10 @@ bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
                 view.OnClose();
                 *pResult = MODAL_CLOSED;
                 ended = true;
+                continue;
+            }
+            if (event.type == SDL_KEYDOWN && IsFullScreenKey(event.key.keysym))
+            {
                 continue;
             }
             if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && view.OnKey(event.key.keysym.sym))
@@ -394,7 +405,10 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
     const ViewSize size = MeasureView(window.m_pWindow, view);
     Place(window.m_pWindow, size);
     SDL_ShowWindow(window.m_pWindow);
-    // The window manager's frame is known once the window shows; it must fit as well.
+    // The window manager's frame must fit as well: SDL learns it from the events after
+    // the window shows, or later, and the window is placed again when it changes.
+    SDL_PumpEvents();
+    FrameBorders placedFrame = BordersOf(window.m_pWindow);
     Place(window.m_pWindow, size);
     SDL_RaiseWindow(window.m_pWindow);
     SDL_SetWindowInputFocus(window.m_pWindow);
@@ -405,6 +419,11 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
         if (TakeEvents(windowId, view, &result))
         {
             return result;
+        }
+        if (BordersOf(window.m_pWindow) != placedFrame)
+        {
+            placedFrame = BordersOf(window.m_pWindow);
+            Place(window.m_pWindow, size);
         }
         if (!DrawFrame(window.m_pWindow, view, size))
         {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "imgui.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
@@ -15,6 +16,13 @@ namespace
 constexpr float LABEL_COLUMN_EMS = 14.0f;
 constexpr float LIST_WIDTH_EMS = 18.0f;
 constexpr float BUTTON_WIDTH_EMS = 5.5f;
+
+// The keys an open drop-down list takes: they move its choice, take it, or close the list.
+bool IsListKey(int keyCode)
+{
+    return keyCode == SDLK_UP || keyCode == SDLK_DOWN || keyCode == SDLK_RETURN || keyCode == SDLK_KP_ENTER ||
+           keyCode == SDLK_ESCAPE;
+}
 
 // '&' marks a mnemonic in the labels; ImGui shows the text without it.
 std::string Shown(const std::string& label)
@@ -77,14 +85,22 @@ public:
         ImGui::SameLine();
         if (ImGui::Button("Cancel", ImVec2(buttonWidth, 0.0f)))
             m_Model.Apply({SETTINGS_EVENT_BUTTON, form.m_iCancelId, 0});
+        // Keys for a list that closed by a click in the meantime are dropped.
+        m_vListKeys.clear();
         return !m_Model.Ended();
     }
 
     bool OnKey(int keyCode) override
     {
-        // An open list takes its own keys.
+        // An open list takes its own keys (DrawList acts on them); the window gets them
+        // once it is closed.
         if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-            return false;
+        {
+            if (!IsListKey(keyCode))
+                return false;
+            m_vListKeys.push_back(keyCode);
+            return true;
+        }
         if (keyCode == SDLK_RETURN || keyCode == SDLK_KP_ENTER)
         {
             m_Model.Apply({SETTINGS_EVENT_BUTTON, m_iOkId, 0});
@@ -127,25 +143,70 @@ private:
         ImGui::PushID(list.m_iId);
         if (ImGui::BeginCombo("##list", preview))
         {
+            if (!m_bListOpen || m_iOpenList != list.m_iId)
+            {
+                m_bListOpen = true;
+                m_iOpenList = list.m_iId;
+                m_iChoice = list.m_iSelected;
+            }
+            bool moved = TakeListKeys(list);
             for (int i = 0; i < static_cast<int>(list.m_vTexts.size()); ++i)
             {
                 ImGui::PushID(i);
-                bool selected = i == list.m_iSelected;
-                if (ImGui::Selectable(list.m_vTexts[i].c_str(), selected))
+                bool chosen = i == m_iChoice;
+                if (ImGui::Selectable(list.m_vTexts[i].c_str(), chosen))
                     m_Model.Apply({SETTINGS_EVENT_PICK, list.m_iId, i});
-                if (selected)
+                if (chosen)
+                {
                     ImGui::SetItemDefaultFocus();
+                    if (moved)
+                        ImGui::SetScrollHereY();
+                }
                 ImGui::PopID();
             }
             ImGui::EndCombo();
+        }
+        else if (m_bListOpen && m_iOpenList == list.m_iId)
+        {
+            m_bListOpen = false;
         }
         ImGui::PopID();
         ImGui::EndDisabled();
     }
 
+    // The keys taken for the open list, in order: Up and Down move its choice, Return
+    // picks the choice and Escape closes the list without a pick. True when the choice moved.
+    bool TakeListKeys(const SettingsFormList& list)
+    {
+        const int count = static_cast<int>(list.m_vTexts.size());
+        bool moved = false;
+        for (int key : m_vListKeys)
+        {
+            if (key == SDLK_UP || key == SDLK_DOWN)
+            {
+                int next = m_iChoice < 0 ? 0 : m_iChoice + (key == SDLK_UP ? -1 : 1);
+                next = next < 0 ? 0 : next >= count ? count - 1 : next;
+                moved = moved || next != m_iChoice;
+                m_iChoice = next;
+                continue;
+            }
+            if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && m_iChoice >= 0 && m_iChoice < count)
+                m_Model.Apply({SETTINGS_EVENT_PICK, list.m_iId, m_iChoice});
+            ImGui::CloseCurrentPopup();
+            break;
+        }
+        m_vListKeys.clear();
+        return moved;
+    }
+
     SettingsFormModel& m_Model;
     int m_iOkId = 0;
     int m_iCancelId = 0;
+    // The list whose drop-down is open, and the entry its keys have chosen so far.
+    bool m_bListOpen = false;
+    int m_iOpenList = 0;
+    int m_iChoice = -1;
+    std::vector<int> m_vListKeys;
 };
 
 }  // namespace

@@ -94,22 +94,35 @@ inline std::string FindWindow(const std::string& title)
     return "id=$(xdotool search --onlyvisible --name '^" + title + "$' | tail -n 1); ";
 }
 
-// Writes where the window "$id" lies (X, Y, WIDTH, HEIGHT as shell lines) to path, and
-// saves a picture of it when asked.
-inline std::string SaveGeometryAndPicture(const std::string& geometry, const std::string& picture)
+// Writes where the window "$id" lies (X, Y, WIDTH, HEIGHT of its client area as shell
+// lines, and the window manager's frame around it as FRAME_LEFT, _RIGHT, _TOP, _BOTTOM
+// where there is one) to path, and saves a picture of it, and one of the whole screen,
+// when asked. xdotool's position of a framed window counts the frame twice; xwininfo's is
+// the client area's own.
+inline std::string SaveGeometryAndPicture(const std::string& geometry, const std::string& picture,
+                                          const std::string& screen = "")
 {
-    std::string script = "xdotool getwindowgeometry --shell \"$id\" > '" + geometry + "' && ";
+    std::string script =
+        R"(xwininfo -id "$id" | awk '/Absolute upper-left X:/ {print "X=" $4} /Absolute upper-left Y:/ {print "Y=" $4})"
+        R"( /^ *Width:/ {print "WIDTH=" $2} /^ *Height:/ {print "HEIGHT=" $2}' > ')" + geometry + "' && " +
+        R"({ xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\)$/)"
+        R"(FRAME_LEFT=\1 FRAME_RIGHT=\2 FRAME_TOP=\3 FRAME_BOTTOM=\4/p' | tr ' ' '\n' >> ')" + geometry + "'; } && ";
     if (!picture.empty())
     {
         script += "import -window \"$id\" '" + picture + "' && ";
     }
+    if (!screen.empty())
+    {
+        script += "import -window root '" + screen + "' && ";
+    }
     return script;
 }
 
-// Focuses the window "$id", saves where it lies and a picture of it when asked, presses keys.
-inline std::string FocusSaveKey(const std::string& keys, const std::string& geometry, const std::string& picture)
+// Focuses the window "$id", saves where it lies and pictures when asked, presses keys.
+inline std::string FocusSaveKey(const std::string& keys, const std::string& geometry, const std::string& picture,
+                                const std::string& screen = "")
 {
-    std::string save = geometry.empty() ? "" : SaveGeometryAndPicture(geometry, picture);
+    std::string save = geometry.empty() ? "" : SaveGeometryAndPicture(geometry, picture, screen);
     return "xdotool windowfocus --sync \"$id\" && sleep 0.3 && " + save + "xdotool key " + keys;
 }
 
@@ -118,22 +131,27 @@ inline std::string FocusSaveKey(const std::string& keys, const std::string& geom
 // that is still closing can be found first, and a key it takes must not leave the new
 // one waiting.
 inline std::string AnswerScript(const std::string& title, const std::string& keys, const std::string& geometry,
-                                const std::string& picture)
+                                const std::string& picture, const std::string& screen = "")
 {
-    std::string first = FocusSaveKey(keys, geometry, picture);
+    std::string first = FocusSaveKey(keys, geometry, picture, screen);
     std::string again = FocusSaveKey(keys, "", "");
     return "pressed=0; for i in $(seq 1 120); do " + FindWindow(title) +
            "if [ -z \"$id\" ]; then [ $pressed = 1 ] && exit 0; sleep 0.25; continue; fi; "
            "if [ $pressed = 0 ]; then " + first + " && pressed=1; else " + again + "; fi; sleep 0.5; done; exit 1";
 }
 
-// A window's place and size on the screen, as the X server has it.
+// A window's client area on the screen, as the X server has it, and the window
+// manager's frame around it (0 without one).
 struct Geometry
 {
     int m_iX = 0;
     int m_iY = 0;
     int m_iWidth = 0;
     int m_iHeight = 0;
+    int m_iFrameLeft = 0;
+    int m_iFrameRight = 0;
+    int m_iFrameTop = 0;
+    int m_iFrameBottom = 0;
 };
 
 // Reads what SaveGeometryAndPicture wrote; false when there is nothing.
@@ -154,7 +172,9 @@ inline bool ReadGeometry(const std::string& path, Geometry* pGeometry)
     {
         return false;
     }
-    *pGeometry = Geometry{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    *pGeometry = Geometry{values["X"],          values["Y"],           values["WIDTH"],
+                          values["HEIGHT"],     values["FRAME_LEFT"],  values["FRAME_RIGHT"],
+                          values["FRAME_TOP"],  values["FRAME_BOTTOM"]};
     return true;
 }
 
@@ -165,14 +185,14 @@ inline SDL_Rect UsableBounds()
     return bounds;
 }
 
-// The whole window lies on the usable room of the display.
+// The whole window, its frame included, lies on the usable room of the display.
 inline void ExpectOnDisplay(const Geometry& window, const std::string& what)
 {
     SDL_Rect room = UsableBounds();
-    EXPECT_GE(window.m_iX, room.x) << what;
-    EXPECT_GE(window.m_iY, room.y) << what;
-    EXPECT_LE(window.m_iX + window.m_iWidth, room.x + room.w) << what;
-    EXPECT_LE(window.m_iY + window.m_iHeight, room.y + room.h) << what;
+    EXPECT_GE(window.m_iX - window.m_iFrameLeft, room.x) << what;
+    EXPECT_GE(window.m_iY - window.m_iFrameTop, room.y) << what;
+    EXPECT_LE(window.m_iX + window.m_iWidth + window.m_iFrameRight, room.x + room.w) << what;
+    EXPECT_LE(window.m_iY + window.m_iHeight + window.m_iFrameBottom, room.y + room.h) << what;
     EXPECT_GT(window.m_iWidth, 0) << what;
     EXPECT_GT(window.m_iHeight, 0) << what;
 }

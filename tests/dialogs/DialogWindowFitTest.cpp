@@ -1,7 +1,8 @@
 // The input configuration window (F3) and the settings window (F4) on a real display:
-// each lies wholly on it, F3's OK and Cancel take a click where they are drawn and F4
-// takes Return for OK; each is saved as a picture next to the test. Run on a small
-// display as well as on a large one; skipped without a display.
+// each lies wholly on it, the window manager's frame included; F3's OK and Cancel take a
+// click where they are drawn and F4 takes Return for OK. Each window is saved as a
+// picture next to the test, and so is the screen around it. Run on a small display, with
+// and without a window manager, as well as on a large one; skipped without a display.
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/ImGuiSettingsFormView.h"
@@ -137,7 +138,7 @@ TEST_F(DialogWindowFitTest, InputConfigurationLiesOnTheDisplayAndItsButtonsTakeC
     {
         Helper helper("for i in $(seq 1 120); do " + FindWindow(data.m_Title) +
                       "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] && " +
-                      SaveGeometryAndPicture(geometryPath, "") + "true");
+                      SaveGeometryAndPicture(geometryPath, "", PicturePath("input_config_screen")) + "true");
         FramesBeside(view, data, helper);
         EXPECT_EQ(helper.Status(), 0);
     }
@@ -189,7 +190,8 @@ TEST_F(DialogWindowFitTest, SettingsLieOnTheDisplayAndReturnAnswersOk)
     FormModel model;
     std::string geometryPath = GeometryPath("settings");
     std::filesystem::remove(geometryPath);
-    Helper helper(AnswerScript("Direct3D Settings", "Return", geometryPath, PicturePath("settings_window")));
+    Helper helper(AnswerScript("Direct3D Settings", "Return", geometryPath, PicturePath("settings_window"),
+                               PicturePath("settings_screen")));
     ImGuiSettingsFormView().Run(model);
     EXPECT_EQ(helper.Finish(), 0);
     ASSERT_FALSE(model.m_vEvents.empty());
@@ -198,4 +200,46 @@ TEST_F(DialogWindowFitTest, SettingsLieOnTheDisplayAndReturnAnswersOk)
     Geometry window;
     ASSERT_TRUE(ReadGeometry(geometryPath, &window));
     ExpectOnDisplay(window, "the settings window");
+}
+
+namespace
+{
+// The middle of the "Render Device:" list, the second row under the first caption, in
+// client pixels: 15 pixel text, the list 14 ems from the left and 18 ems wide.
+constexpr int DEVICE_LIST_X = 14 * 15 + 9 * 15;
+constexpr int DEVICE_LIST_Y = 66;
+
+// In the settings window: opens the device list with a click, moves its choice down past
+// the end, up and down again, takes it with Return; opens it again, moves up and closes
+// it with Escape; a picture of the open list is saved. The window must still be open
+// (else 2), and with no list open Return answers it; a list that stays open after that
+// is closed with a click beside it and the window cancelled (3).
+std::string ListKeysScript(const std::string& title, const std::string& picture)
+{
+    std::string click = "xdotool mousemove --window \"$id\" " + std::to_string(DEVICE_LIST_X) + " " +
+                        std::to_string(DEVICE_LIST_Y) + " && sleep 0.2 && xdotool click 1 && sleep 0.5 && ";
+    return "for i in $(seq 1 120); do " + FindWindow(title) +
+           "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] || exit 1; "
+           "xdotool windowfocus --sync \"$id\" && sleep 0.3 && " + click +
+           "xdotool key --delay 150 Down Down && sleep 0.3 && import -window \"$id\" '" + picture + "' && "
+           "xdotool key --delay 150 Up Down Return && sleep 0.5 && " + click +
+           "xdotool key --delay 150 Up Escape && sleep 0.5; " + FindWindow(title) +
+           "[ -n \"$id\" ] || exit 2; xdotool key Return; sleep 1; " + FindWindow(title) +
+           "[ -z \"$id\" ] && exit 0; xdotool mousemove --window \"$id\" 4 4 click 1; sleep 0.5; "
+           "xdotool key Escape; exit 3";
+}
+}
+
+TEST_F(DialogWindowFitTest, OpenListTakesUpDownReturnAndEscape)
+{
+    FormModel model;
+    Helper helper(ListKeysScript("Direct3D Settings", PicturePath("settings_list_open")));
+    ImGuiSettingsFormView().Run(model);
+    EXPECT_EQ(helper.Finish(), 0) << "2: a key in an open list ended the window; 3: a list did not close";
+    ASSERT_EQ(model.m_vEvents.size(), 2u);
+    EXPECT_EQ(model.m_vEvents[0].m_Type, SETTINGS_EVENT_PICK) << "Return took the list's choice";
+    EXPECT_EQ(model.m_vEvents[0].m_iId, 11);
+    EXPECT_EQ(model.m_vEvents[0].m_iIndex, 1) << "Down, Down, Up, Down chose the second entry";
+    EXPECT_EQ(model.m_vEvents[1].m_Type, SETTINGS_EVENT_BUTTON);
+    EXPECT_EQ(model.m_vEvents[1].m_iId, OK_ID) << "Return with no list open is OK";
 }

@@ -84,6 +84,31 @@ TEST_F(MessageBoxWindowTest, ReturnAnswersTheDefaultAndLettersTheirButtons)
     }
 }
 
+namespace
+{
+// Finds the box, presses keys in it, and once it is still open a moment later answers
+// it with Return; a box gone after keys ends the script with 2.
+std::string KeysLeaveItOpenScript(const std::string& title, const std::string& keys)
+{
+    return "for i in $(seq 1 120); do " + FindWindow(title) +
+           "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] || exit 1; " +
+           FocusSaveKey(keys, "", "") + " && sleep 1; " + FindWindow(title) + "[ -n \"$id\" ] || exit 2; " +
+           FocusSaveKey("Return", "", "");
+}
+}
+
+// Alt+Return is the game's full-screen key, pressed as a match ends: no answer.
+TEST_F(MessageBoxWindowTest, AltReturnLeavesTheBoxOpen)
+{
+    for (const char* keys : {"alt+Return", "alt+KP_Enter"})
+    {
+        BoxRequest request = Request("Game Over!", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+        Helper helper(KeysLeaveItOpenScript(request.m_pszCaption, keys));
+        EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_NO) << keys;
+        EXPECT_EQ(helper.Finish(), 0) << keys << " answered the box";
+    }
+}
+
 TEST_F(MessageBoxWindowTest, HowToPlayAnswersOkOnReturn)
 {
     BoxRequest request = Request("How to Play", HOW_TO_PLAY, BOX_OK, BOX_ICON_INFORMATION, 0);

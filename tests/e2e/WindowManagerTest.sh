@@ -95,6 +95,12 @@ game_drawing_after_box()
 
 e2e_measure_speed window_manager go_full_screen
 e2e_start_faked
+# Alt+Return, the full-screen key, is no answer: the open box stays open.
+survey=$(e2e_wait_window "Dravik Survey" 120) || exit 1
+timeout 20 xdotool windowfocus --sync "$survey" || e2e_fail "cannot focus \"Dravik Survey\""
+timeout 20 xdotool key alt+Return || e2e_fail "cannot type Alt+Return"
+sleep 1
+xwininfo -id "$survey" 2>/dev/null | grep -q 'IsViewable' || e2e_fail "Alt+Return answered \"Dravik Survey\""
 e2e_answer "Dravik Survey" n 120
 e2e_answer "How to Play" Return
 go_full_screen
