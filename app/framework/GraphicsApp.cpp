@@ -88,6 +88,7 @@ HRESULT GraphicsApp::Startup()
             return FailStartup(E_FAIL);
         }
         m_pOwnedWindow->SetPosition(m_iInitialX, m_iInitialY);
+        m_pOwnedWindow->SetPainter(this);
         m_hWindow = m_pOwnedWindow.get();
         m_pMessageWindow = m_pOwnedWindow.get();
     }
@@ -204,13 +205,26 @@ HRESULT GraphicsApp::StepFrame()
     HRESULT hr = UpdateFrame();
     if (GfxFailed(hr))
         return hr;
+    m_bDrawing = true;
     hr = DrawFrame();
+    m_bDrawing = false;
     if (GfxFailed(hr))
         return hr;
     FormatFrameStats();
     if (m_pDevice != nullptr && m_pDevice->Present() == GFXERR_DEVICELOST)
         m_bLost = true;
     return S_OK;
+}
+
+void GraphicsApp::PaintWindow()
+{
+    // Nothing before the ready hook: boxes shown by the resource hook come up first.
+    if (m_bDrawing || m_pDevice == nullptr || !m_bResourcesMade || !m_bResourcesReady)
+        return;
+    m_bDrawing = true;
+    DrawFrame();
+    m_bDrawing = false;
+    m_pDevice->Present();
 }
 
 void GraphicsApp::FormatFrameStats()
@@ -244,12 +258,9 @@ int64_t GraphicsApp::HandleMessage(const WindowMessage& message)
         CloseWindow();
         return 0;
     case WINDOW_MSG_PAINT:
-        // A paused window keeps showing its last frame.
-        if (m_pDevice != nullptr && !m_bRunning && m_bInWindow && m_bResourcesMade && m_bResourcesReady)
-        {
-            DrawFrame();
-            m_pDevice->Present();
-        }
+        // A paused window keeps showing its last frame; full screen is a window too.
+        if (!m_bRunning)
+            PaintWindow();
         return 0;
     case WINDOW_MSG_SIZE:
         // Each size message is a finished resize; full-screen sizes follow the mode.

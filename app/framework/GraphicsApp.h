@@ -24,6 +24,7 @@
 #include "platform/gfx/GfxSystem.h"
 #include "platform/window/DeviceWindow.h"
 #include "platform/window/GameWindow.h"
+#include "platform/window/WindowPainter.h"
 
 class GraphicsApp;
 
@@ -46,7 +47,7 @@ constexpr int DEVICE_DIALOG_CANCEL = 2;
 // Runs the dialog modally on a copy of the settings; returns OK or Cancel.
 using DeviceDialogFn = std::function<int(DeviceSettings& settings, const DeviceCatalog& catalog)>;
 
-class GraphicsApp
+class GraphicsApp : public WindowPainter
 {
 public:
     GraphicsApp();
@@ -102,6 +103,11 @@ public:
 
     // Shows the report and returns code unchanged.
     HRESULT ReportError(HRESULT code, ErrorReportKind kind) { return m_ErrorReport.Report(code, kind); }
+
+    // Draws the frame and presents it once the device is made and ready, also while a box
+    // runs inside a frame or the window is full screen; the paint message and the loops of
+    // the boxes over the window call it when the window is uncovered.
+    void PaintWindow() override;
 
     // Start-up and the loop.
     HRESULT StepFrame();
@@ -181,6 +187,8 @@ private:
     bool m_bQuit = false;
     int m_iQuitCode = 0;
     bool m_bCursorHidden = false;
+    // A frame is being drawn: a box shown from inside the draw must not draw again.
+    bool m_bDrawing = false;
     // Frames counted since the last statistics time (seconds of the live clock).
     uint32_t m_uStatsFrames = 0;
     double m_dStatsTime = 0.0;

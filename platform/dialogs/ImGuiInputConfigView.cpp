@@ -11,6 +11,7 @@
 
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/FittedWindow.h"
+#include "platform/dialogs/OwnerWindow.h"
 
 namespace
 {
@@ -84,6 +85,7 @@ bool ToInputEvent(const SDL_Event& e, InputEvent* out)
 
 }  // namespace
 
+ImGuiInputConfigView::ImGuiInputConfigView() = default;
 ImGuiInputConfigView::~ImGuiInputConfigView() { Close(); }
 
 bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
@@ -112,6 +114,9 @@ bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
     }
     m_pWindow = window;
     m_pContext = context;
+    m_pOwner = std::make_unique<OwnerWindow>();
+    m_pOwner->Hold(static_cast<SDL_Window*>(m_pPreviousWindow), static_cast<SDL_GLContext>(m_pPreviousContext), window,
+                   context);
     SDL_GL_MakeCurrent(window, context);
     SDL_RaiseWindow(window);
 
@@ -147,6 +152,7 @@ void ImGuiInputConfigView::Close()
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_pPreviousWindow),
                            static_cast<SDL_GLContext>(m_pPreviousContext));
     m_pContext = m_pWindow = nullptr;
+    m_pOwner.reset();
     // Whatever was meant for the game's window goes back in the queue for it.
     for (size_t offset = 0; offset + sizeof(SDL_Event) <= m_KeptEvents.size(); offset += sizeof(SDL_Event))
     {
@@ -172,6 +178,8 @@ bool ImGuiInputConfigView::Frame(const InputConfigViewData& data, InputConfigVie
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
+        if (m_pOwner != nullptr && m_pOwner->Take(event))
+            continue;
         bool other = (event.type == SDL_WINDOWEVENT && event.window.windowID != ownId) ||
                      ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.windowID != ownId) ||
                      event.type == SDL_QUIT;

@@ -2,10 +2,13 @@
 // works whatever the game's device is doing; the game's context is current again after.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/InputConfigView.h"
+
+class OwnerWindow;
 
 // A rectangle in a window's client pixels.
 struct InputConfigViewRect
@@ -19,7 +22,7 @@ struct InputConfigViewRect
 class ImGuiInputConfigView final : public InputConfigView
 {
 public:
-    ImGuiInputConfigView() = default;
+    ImGuiInputConfigView();
     ~ImGuiInputConfigView() override;
 
     bool Open(const InputConfigViewData& data) override;
@@ -43,6 +46,8 @@ private:
     void* m_pPreviousWindow = nullptr;
     void* m_pPreviousContext = nullptr;
     std::vector<char> m_KeptEvents;
+    // The game's window below, while open.
+    std::unique_ptr<OwnerWindow> m_pOwner;
     bool m_bCapture = false;
     std::vector<uint32_t> m_LastFrame;
     int m_iFrameWidth = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/FittedWindow.h"
+#include "platform/dialogs/OwnerWindow.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -206,6 +207,7 @@ public:
         {
             return false;
         }
+        m_Owner.Hold(m_pPreviousWindow, m_previousContext, m_pWindow, m_context);
         SDL_GL_SetSwapInterval(0);
 
         m_pImGui = ImGui::CreateContext();
@@ -239,6 +241,7 @@ public:
     ImGuiContext* m_pImGui = nullptr;
     bool m_bPlatformReady = false;
     bool m_bRendererReady = false;
+    OwnerWindow m_Owner;
 
 private:
     SDL_Window* m_pPreviousWindow = nullptr;
@@ -257,7 +260,7 @@ bool IsFullScreenKey(const SDL_Keysym& key)
 
 // Takes this window's events out of the queue and leaves the others, in their order.
 // True when the loop must end; *pResult then says why.
-bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
+bool TakeEvents(Uint32 windowId, OwnerWindow& owner, ModalView& view, ModalResult* pResult)
 {
     SDL_PumpEvents();
     std::vector<SDL_Event> events(256);
@@ -288,6 +291,10 @@ bool TakeEvents(Uint32 windowId, ModalView& view, ModalResult* pResult)
             }
             if (EventWindow(event) != windowId || ended)
             {
+                if (!ended && owner.Take(event))
+                {
+                    continue;
+                }
                 others.push_back(event);
                 continue;
             }
@@ -416,7 +423,7 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
     ModalResult result = MODAL_ENDED;
     for (;;)
     {
-        if (TakeEvents(windowId, view, &result))
+        if (TakeEvents(windowId, window.m_Owner, view, &result))
         {
             return result;
         }

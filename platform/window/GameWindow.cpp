@@ -242,6 +242,10 @@ void GameWindow::GetMinimumSize(int* width, int* height) const
     SDL_GetWindowMinimumSize(AsWindow(m_pWindow), width, height);
 }
 void GameWindow::Show() { SDL_ShowWindow(AsWindow(m_pWindow)); }
+void GameWindow::SetPainter(WindowPainter* painter)
+{
+    SDL_SetWindowData(AsWindow(m_pWindow), WINDOW_PAINTER_DATA, painter);
+}
 
 bool GameWindow::SetFullscreen(bool fullscreen, int width, int height, int refreshRate)
 {

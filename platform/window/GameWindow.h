@@ -11,6 +11,7 @@
 #include "platform/gfx/GlContext.h"
 #include "platform/window/DeviceWindow.h"
 #include "platform/window/MessageWindow.h"
+#include "platform/window/WindowPainter.h"
 
 class GameWindow final : public GlContext, public DeviceWindow, public MessageWindow
 {
@@ -44,6 +45,8 @@ public:
     void GetMinimumSize(int* width, int* height) const;
     bool IsFullscreen() const;
     void Show();
+    // What paints the window while a box over it runs; null for none. Borrowed.
+    void SetPainter(WindowPainter* painter);
 
     // DeviceWindow.
     GlContext* DeviceContext() override { return this; }

@@ -5,12 +5,14 @@
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/MessageBoxView.h"
 #include "platform/window/GameWindow.h"
+#include "platform/window/WindowPainter.h"
 
 #include "DesktopTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -178,6 +180,93 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
     }
     EXPECT_EQ(seen, (std::vector<int>{41, 0, 42}));
     EXPECT_EQ(leftByTheBox, 0) << "the box's own events must not outlive it";
+}
+
+namespace
+{
+// Paints nothing; counts the paints and the context each was made in.
+class CountingPainter final : public WindowPainter
+{
+public:
+    void PaintWindow() override
+    {
+        ++m_iPaints;
+        m_Context = SDL_GL_GetCurrentContext();
+    }
+    int m_iPaints = 0;
+    SDL_GLContext m_Context = nullptr;
+};
+
+// What the game's window gets while the box is up: uncovered, a key and its text.
+Uint32 PushGameEvents(Uint32, void* game)
+{
+    const Uint32 id = static_cast<Uint32>(reinterpret_cast<uintptr_t>(game));
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = id;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = id;
+    event.key.keysym.sym = SDLK_y;
+    event.key.keysym.scancode = SDL_SCANCODE_Y;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = id;
+    std::strcpy(event.text.text, "y");
+    SDL_PushEvent(&event);
+    return 0;
+}
+}
+
+// The game's window below a box: given the focus (a click), it hands the keys back to the
+// box; uncovered, it is painted in its own context; what is typed into it meanwhile reaches
+// neither the box nor, later, the game.
+TEST_F(MessageBoxWindowTest, TheGameBelowGivesTheKeysBackAndIsPainted)
+{
+    std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik Below", 480, 360);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->MakeCurrent());
+    const SDL_GLContext gameContext = SDL_GL_GetCurrentContext();
+    const Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    CountingPainter painter;
+    game->SetPainter(&painter);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // Focuses the game as a click would, waits for the box to take the focus back, then
+    // answers it with Return; a box left without the keys is answered No after all.
+    const std::string script =
+        "for i in $(seq 1 120); do " + FindWindow("Owned Box") +
+        "[ -n \"$id\" ] && break; sleep 0.25; done; [ -n \"$id\" ] || exit 1; box=$id; " + FindWindow("Dravik Below") +
+        "xdotool windowfocus --sync \"$box\" && sleep 0.3 && xdotool windowfocus \"$id\"; back=0; "
+        "for i in $(seq 1 50); do sleep 0.1; [ \"$(xdotool getwindowfocus)\" = \"$box\" ] && back=1 && break; done; "
+        "if [ $back = 1 ]; then xdotool key Return; exit 0; fi; xdotool windowfocus --sync \"$box\" key n; exit 3";
+    Helper helper(script);
+    SDL_TimerID timer = SDL_AddTimer(400, PushGameEvents, reinterpret_cast<void*>(static_cast<uintptr_t>(gameId)));
+    BoxRequest request = Request("Owned Box", QUESTION, BOX_YES_NO, BOX_ICON_QUESTION, 1);
+    EXPECT_EQ(m_boxes.Show(request), BOX_ANSWER_NO) << "a key typed into the game answered the box";
+    SDL_RemoveTimer(timer);
+    EXPECT_EQ(helper.Finish(), 0) << "the box did not take the keys back from the game";
+    EXPECT_GE(painter.m_iPaints, 1) << "the uncovered game was not painted";
+    EXPECT_EQ(painter.m_Context, gameContext);
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), gameContext);
+
+    int typed = 0;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        if ((event.type == SDL_KEYDOWN && event.key.windowID == gameId) ||
+            (event.type == SDL_TEXTINPUT && event.text.windowID == gameId))
+        {
+            ++typed;
+        }
+    }
+    EXPECT_EQ(typed, 0) << "keys typed into the game while the box was up were kept for it";
+    game->SetPainter(nullptr);
 }
 
 namespace

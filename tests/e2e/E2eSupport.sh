@@ -3,8 +3,9 @@
 # stand-in browser opener that records what it is given, the program's start (on the real
 # clock or a faked one sped up as far as the frame time allows), waits on its windows,
 # checks of what it leaves behind, and the clean-up.
-# Expects E2E_PROGRAM (the game), E2E_FRAME_LOG_LIB (the frame logger to preload) and
-# E2E_OUT (the build folder that keeps each test's files) in the environment.
+# Expects E2E_PROGRAM (the game), E2E_FRAME_LOG_LIB (the frame logger to preload),
+# E2E_OPENER (the stand-in opener) and E2E_OUT (the build folder that keeps each test's
+# files) in the environment.
 
 set -uo pipefail
 
@@ -83,13 +84,10 @@ e2e_init()
     E2E_OPENED="$E2E_DIR/opened"
     E2E_FRAMES="$E2E_DIR/frames"
 
-    # Each call records how many arguments it had and the first one.
-    cat >"$E2E_DIR/bin/xdg-open" <<OPENER
-#!/bin/sh
-printf '%s %s\n' "\$#" "\$1" >>'$E2E_OPENED'
-exit 0
-OPENER
-    chmod +x "$E2E_DIR/bin/xdg-open"
+    # Each call records how many arguments it had and the first one in E2E_OPENED.
+    [ -x "${E2E_OPENER:-}" ] || e2e_fail "no stand-in opener at '${E2E_OPENER:-}'"
+    cp "$E2E_OPENER" "$E2E_DIR/bin/xdg-open" || e2e_fail "cannot put the stand-in opener in place"
+    export E2E_OPENED
     export PATH="$E2E_DIR/bin:$PATH"
 
     e2e_fresh_run

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Full screen under a window manager (openbox), through the boxes that come up over it:
 # Alt+Return, a practice match played to its end under a sped-up faked clock, "Game Over!"
-# answered Yes, then the study's boxes. While a box is up it has the keys and lies above
-# the game; once it is answered the game is on the screen again, full screen, and drawing.
+# answered Yes, then the study's boxes up to "Survey Part 2". While a box is up it has the
+# keys and lies above the game, also after a click on the game; once it is answered the
+# game is on the screen again, full screen, and drawing. Then in a window: what a box
+# uncovers of the game shows the game again, not the box's remains.
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
@@ -93,6 +95,73 @@ game_drawing_after_box()
     [ "$(xdotool getwindowfocus)" = "$game" ] || e2e_fail "after $what the game does not have the keys"
 }
 
+# answer_held TITLE KEY: the key typed into whatever has the keys, no window focused for
+# it; the box must close. Sets E2E_ANSWERED_NS.
+answer_held()
+{
+    local title=$1 key=$2 id
+    id=$(e2e_wait_window "$title" 10) || exit 1
+    E2E_ANSWERED_NS=$(e2e_now_ns)
+    timeout 20 xdotool key "$key" || e2e_fail "cannot type $key"
+    e2e_wait_gone "$id" 30 || e2e_fail "\"$title\" stayed open after $key: it had lost the keys"
+}
+
+# click_beside_box TITLE KEY [SECONDS [SHOT]]: the box over the game, then one click on the
+# game in a corner of the screen, far from the centred box: the box is still above the game
+# with the keys (the screen saved as SHOT when given), and the key answers it.
+click_beside_box()
+{
+    local title=$1 key=$2 seconds=${3:-60} shot=${4:-}
+    e2e_wait_window "$title" "$seconds" >/dev/null
+    e2e_until 20 box_over_game "$title" ||
+        e2e_fail "\"$title\" is not focused above the full-screen game: focus $(xdotool getwindowfocus), $(describe_game)"
+    timeout 20 xdotool mousemove 8 8 click 1 || e2e_fail "cannot click on the game"
+    sleep 1
+    e2e_until 20 box_over_game "$title" ||
+        e2e_fail "after a click on the game \"$title\" is not focused above it: focus $(xdotool getwindowfocus)," \
+            "stacking $(xprop -root _NET_CLIENT_LIST_STACKING), $(describe_game)"
+    if [ -n "$shot" ]; then
+        rm -f "$E2E_OUT/$shot"
+        timeout 60 import -window root "$E2E_OUT/$shot" || e2e_fail "cannot take a screenshot of the screen"
+        echo "screenshot: $E2E_OUT/$shot"
+    fi
+    answer_held "$title" "$key"
+}
+
+# frame_of ID: where the window lies with the window manager's frame: X Y WIDTH HEIGHT.
+frame_of()
+{
+    local info x y w h l=0 r=0 t=0 b=0 extents
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
+    w=$(awk '$1 == "Width:" { print $2 }' <<<"$info")
+    h=$(awk '$1 == "Height:" { print $2 }' <<<"$info")
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+    [ -z "$extents" ] || read -r l r t b <<<"$extents"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# client_of ID: the window's own area, without the frame: X Y WIDTH HEIGHT.
+client_of()
+{
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } $1 == "Width:" { w = $2 }
+        $1 == "Height:" { h = $2 } END { print x, y, w, h }' <<<"$info"
+}
+
+# take_screen FILE: the whole screen as a PNG under E2E_OUT.
+take_screen()
+{
+    rm -f "$E2E_OUT/$1"
+    timeout 60 import -window root "$E2E_OUT/$1" || e2e_fail "cannot take a screenshot of the screen"
+    echo "screenshot: $E2E_OUT/$1"
+}
+
+# rect X Y W H: the ImageMagick rectangle of that area.
+rect() { echo "rectangle $1,$2 $(($1 + $3 - 1)),$(($2 + $4 - 1))"; }
+
 e2e_measure_speed window_manager go_full_screen
 e2e_start_faked
 # Alt+Return, the full-screen key, is no answer: the open box stays open.
@@ -106,13 +175,74 @@ e2e_answer "How to Play" Return
 go_full_screen
 practice_ns=$(e2e_now_ns)
 
-# The practice match runs to its end; its box comes up over the full-screen game.
-check_box "Game Over!" y "$E2E_WAIT_MATCH"
+# The practice match runs to its end; its box comes up over the full-screen game, and a
+# click on the game leaves it there with the keys. Return would answer No here: Y does.
+click_beside_box "Game Over!" y "$E2E_WAIT_MATCH"
 e2e_figure "window manager: practice match played in $(e2e_ms "$practice_ns" "$E2E_ANSWERED_NS") ms"
-check_box "How to Play" Return 60 WindowManagerTest_BoxOverFullScreen.png
+click_beside_box "How to Play" Return 60 WindowManagerTest_BoxOverFullScreen.png
 check_box "Survey Introduction" Return
 game_drawing_after_box "\"Survey Introduction\""
 e2e_screenshot Dravik WindowManagerTest_FullScreenAfterBoxes.png
+
+# The first study match, full screen, to its end: its box too keeps the keys after a click.
+click_beside_box "Survey Part 2" Return "$E2E_WAIT_MATCH" WindowManagerTest_SurveyPart2AfterClick.png
+game_drawing_after_box "\"Survey Part 2\""
+
+kill -TERM "$E2E_PID"
+rc=0
+e2e_wait_exit 60 || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+
+# In a window, a practice match to its end, then "Game Over!" (Yes), "How to Play" and
+# "Survey Introduction": where "How to Play" was and "Survey Introduction" is not, the game
+# is drawn again, as it was under "Game Over!", instead of the remains of the box.
+e2e_fresh_run
+e2e_start_faked
+e2e_answer "Dravik Survey" n 120
+e2e_answer "How to Play" Return
+game=$(e2e_wait_window Dravik 30) || exit 1
+over=$(e2e_wait_window "Game Over!" "$E2E_WAIT_MATCH") || exit 1
+sleep 1
+read -r gx gy gw gh < <(client_of "$game")
+read -r ox oy ow oh < <(frame_of "$over")
+take_screen WindowManagerTest_WindowUnderGameOver.png
+e2e_answer "Game Over!" y
+howto=$(e2e_wait_window "How to Play" 60) || exit 1
+sleep 1
+read -r hx hy hw hh < <(frame_of "$howto")
+take_screen WindowManagerTest_WindowUnderHowToPlay.png
+e2e_answer "How to Play" Return
+intro=$(e2e_wait_window "Survey Introduction" 60) || exit 1
+# The game's window is drawn again once uncovered (or the time runs out and the picture tells).
+game_drew_again() { [ -n "$(e2e_frames_after "$E2E_ANSWERED_NS" Dravik)" ]; }
+e2e_until 10 game_drew_again || echo "no frame of the game after \"How to Play\""
+sleep 1
+read -r ix iy iw ih < <(frame_of "$intro")
+take_screen WindowManagerTest_WindowUnderSurveyIntroduction.png
+echo "game $gx $gy $gw $gh; Game Over! $ox $oy $ow $oh; How to Play $hx $hy $hw $hh; Survey Introduction $ix $iy $iw $ih"
+
+# White where "How to Play" lay over the game, less where either other box lies.
+read -r shot_w shot_h < <(identify -format '%w %h' "$E2E_OUT/WindowManagerTest_WindowUnderGameOver.png")
+mask="$E2E_DIR/uncovered.png"
+convert -size "${shot_w}x${shot_h}" xc:black -fill white -draw "$(rect "$hx" "$hy" "$hw" "$hh")" \
+    -fill black -draw "$(rect 0 0 "$shot_w" "$gy")" -draw "$(rect 0 $((gy + gh)) "$shot_w" "$shot_h")" \
+    -draw "$(rect 0 0 "$gx" "$shot_h")" -draw "$(rect $((gx + gw)) 0 "$shot_w" "$shot_h")" \
+    -draw "$(rect "$ox" "$oy" "$ow" "$oh")" -draw "$(rect "$ix" "$iy" "$iw" "$ih")" "$mask" ||
+    e2e_fail "cannot build the mask of the uncovered area"
+uncovered=$(convert "$mask" -format '%[fx:int(mean*w*h+0.5)]' info:)
+[ "$uncovered" -ge 500 ] || e2e_fail "the boxes leave only $uncovered pixels of \"How to Play\" to compare"
+# Pixels that changed by more than a tenth, inside the mask.
+changed=$(convert "$E2E_OUT/WindowManagerTest_WindowUnderGameOver.png" \
+    "$E2E_OUT/WindowManagerTest_WindowUnderSurveyIntroduction.png" -compose difference -composite \
+    -colorspace gray -threshold 10% "$mask" -compose multiply -composite -format '%[fx:int(mean*w*h+0.5)]' info:)
+for shot in WindowUnderGameOver WindowUnderSurveyIntroduction; do
+    convert "$E2E_OUT/WindowManagerTest_$shot.png" -crop "${hw}x${hh}+${hx}+${hy}" +repage \
+        "$E2E_OUT/WindowManagerTest_${shot}_HowToPlayArea.png"
+done
+e2e_figure "window manager: $changed of $uncovered pixels uncovered by \"How to Play\" differ from the game under \"Game Over!\""
+[ $((changed * 50)) -le "$uncovered" ] ||
+    e2e_fail "where \"How to Play\" was, $changed of $uncovered pixels are not the game's (see WindowManagerTest_WindowUnderSurveyIntroduction.png)"
+e2e_answer "Survey Introduction" Return
 
 kill -TERM "$E2E_PID"
 rc=0

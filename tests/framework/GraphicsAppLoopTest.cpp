@@ -46,6 +46,8 @@ public:
     HRESULT CreateDeviceResources() override
     {
         m_vHooks.push_back("create");
+        if (m_fnDuringCreate)
+            m_fnDuringCreate();
         return S_OK;
     }
     HRESULT OnDeviceReady() override
@@ -73,6 +75,8 @@ public:
     HRESULT DrawFrame() override
     {
         ++m_iDraws;
+        if (m_fnDuringDraw)
+            m_fnDuringDraw();
         return S_OK;
     }
     HRESULT Shutdown() override
@@ -89,6 +93,9 @@ public:
     int m_iShutdowns = 0;
     int m_iCloseAtUpdate = -1;
     int m_iFailAtUpdate = -1;
+    // Run inside the resource hook and inside every draw, as a box shown there would.
+    std::function<void()> m_fnDuringCreate;
+    std::function<void()> m_fnDuringDraw;
 };
 
 class GraphicsAppLoopTest : public ::testing::Test
@@ -386,21 +393,24 @@ TEST_F(GraphicsAppLoopTest, FailedFrameClosesWithoutABox)
     EXPECT_NE(err.find("frame step failed"), std::string::npos) << err;
 }
 
-TEST_F(GraphicsAppLoopTest, PaintDrawsOnlyWhilePausedInAReadyWindow)
+// Full screen is a desktop window here, not a mode of its own: it is painted as well.
+TEST_F(GraphicsAppLoopTest, PaintDrawsWhilePausedOnceTheDeviceIsReady)
 {
     struct Case
     {
         const char* m_pszName;
         bool m_bPaused;
         bool m_bInWindow;
+        bool m_bMade;
         bool m_bReady;
         bool m_bDraws;
     };
     const Case cases[] = {
-        {"paused, windowed, ready", true, true, true, true},
-        {"running", false, true, true, false},
-        {"full screen", true, false, true, false},
-        {"not ready", true, true, false, false},
+        {"paused, windowed, ready", true, true, true, true, true},
+        {"running", false, true, true, true, false},
+        {"paused, full screen", true, false, true, true, true},
+        {"not ready", true, true, true, false, false},
+        {"not made", true, true, false, false, false},
     };
     Start();
     WindowMessage paint{};
@@ -411,6 +421,7 @@ TEST_F(GraphicsAppLoopTest, PaintDrawsOnlyWhilePausedInAReadyWindow)
         if (row.m_bPaused)
             m_pApp->SetPaused(true);
         m_pApp->m_bInWindow = row.m_bInWindow;
+        m_pApp->m_bResourcesMade = row.m_bMade;
         m_pApp->m_bResourcesReady = row.m_bReady;
         int draws = m_pApp->m_iDraws;
         uint32_t presents = Device()->PresentCount();
@@ -421,7 +432,49 @@ TEST_F(GraphicsAppLoopTest, PaintDrawsOnlyWhilePausedInAReadyWindow)
             m_pApp->SetPaused(false);
     }
     m_pApp->m_bInWindow = true;
+    m_pApp->m_bResourcesMade = true;
     m_pApp->m_bResourcesReady = true;
+}
+
+// A box over the window runs inside a frame, the application still running: what it
+// uncovers is painted, but only once the device is ready, and never from inside a draw.
+TEST_F(GraphicsAppLoopTest, BoxesOverTheWindowHaveItPaintedOnceTheDeviceIsReady)
+{
+    // A box of the resource hook uncovers the window before anything is ready.
+    bool paintedEarly = false;
+    m_pApp->m_fnDuringCreate = [this, &paintedEarly] {
+        int draws = m_pApp->m_iDraws;
+        m_pApp->PaintWindow();
+        paintedEarly = m_pApp->m_iDraws != draws || m_pSystem->LastDevice()->PresentCount() != 0;
+    };
+    Start();
+    EXPECT_FALSE(paintedEarly) << "painted before the device was ready";
+    ASSERT_TRUE(m_pApp->m_bRunning);
+    for (bool fullScreen : {false, true})
+    {
+        SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
+        m_pApp->m_bInWindow = !fullScreen;
+        int draws = m_pApp->m_iDraws;
+        uint32_t presents = Device()->PresentCount();
+        m_pApp->PaintWindow();
+        EXPECT_EQ(m_pApp->m_iDraws - draws, 1);
+        EXPECT_EQ(Device()->PresentCount() - presents, 1u);
+    }
+    m_pApp->m_bInWindow = true;
+
+    // A box shown by the draw itself (an assertion) does not draw again inside it.
+    int nested = -1;
+    m_pApp->m_fnDuringDraw = [this, &nested] {
+        int draws = m_pApp->m_iDraws;
+        m_pApp->PaintWindow();
+        nested = m_pApp->m_iDraws - draws;
+    };
+    ASSERT_EQ(Step(0.02), S_OK);
+    EXPECT_EQ(nested, 0);
+    nested = -1;
+    m_pApp->PaintWindow();
+    EXPECT_EQ(nested, 0);
+    m_pApp->m_fnDuringDraw = nullptr;
 }
 
 TEST_F(GraphicsAppLoopTest, MinimisingPausesUntilRestored)

@@ -392,6 +392,40 @@ TEST_F(OmbrixWrapperTest, PracticeAsksAgainAfterEachMatch)
     EXPECT_FALSE(m_pApp->m_bCloseRequested);
 }
 
+// What a box uncovers of the game while it is up is painted once the game is ready:
+// not under the start-up boxes of the resource hook, but under every later one, though
+// the application runs on through the frame the box is shown in.
+TEST_F(OmbrixWrapperTest, BoxesAfterStartUpHaveTheGamePaintedBelowThem)
+{
+    struct Painted
+    {
+        std::string m_sCaption;
+        int m_iFrames;
+        uint32_t m_uPresents;
+    };
+    std::vector<Painted> painted;
+    Make();
+    m_Boxes.m_fnOnShow = [this, &painted](const std::string& caption) {
+        RecordingDevice* device = m_pSystem->LastDevice();
+        const int frames = m_pApp->m_iFrames;
+        const uint32_t presents = device != nullptr ? device->PresentCount() : 0;
+        m_pApp->PaintWindow();
+        painted.push_back({caption, m_pApp->m_iFrames - frames,
+                           device != nullptr ? device->PresentCount() - presents : 0});
+    };
+    ASSERT_EQ(m_pApp->Startup(), S_OK);
+    EndMatch(2, 1);
+    ASSERT_EQ(painted.size(), 4u);
+    const Painted expected[] = {{"Dravik Survey", 0, 0}, {"How to Play", 0, 0}, {"Game Over!", 1, 1}, {"How to Play", 1, 1}};
+    for (size_t i = 0; i < painted.size(); ++i)
+    {
+        SCOPED_TRACE(painted[i].m_sCaption);
+        EXPECT_EQ(painted[i].m_sCaption, expected[i].m_sCaption);
+        EXPECT_EQ(painted[i].m_iFrames, expected[i].m_iFrames);
+        EXPECT_EQ(painted[i].m_uPresents, expected[i].m_uPresents);
+    }
+}
+
 TEST_F(OmbrixWrapperTest, AFailedOpeningShowsTheWholeAddressAndStillCloses)
 {
     m_Opener.m_bSucceed = false;

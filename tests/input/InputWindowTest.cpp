@@ -20,6 +20,7 @@
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/input/SdlInputSystem.h"
 #include "platform/window/GameWindow.h"
+#include "platform/window/WindowPainter.h"
 
 namespace
 {
@@ -241,6 +242,77 @@ TEST(InputWindowTest, TheConfigurationWindowShowsTheMapAndBindsATypedKey)
     SaveFrame(view, "input_config_bound.png");
     view.Close();
     EXPECT_EQ(editor.End(), S_OK);
+}
+
+// Paints nothing; counts the paints and the context each was made in.
+class CountingPainter final : public WindowPainter
+{
+public:
+    void PaintWindow() override
+    {
+        ++m_iPaints;
+        m_Context = SDL_GL_GetCurrentContext();
+    }
+    int m_iPaints = 0;
+    SDL_GLContext m_Context = nullptr;
+};
+
+// The configuration window over the game's: the game focused (a click) hands the keys back
+// to the window; uncovered, the game is painted in its own context; a key typed into the
+// game meanwhile is neither bound nor kept for the game.
+TEST(InputWindowTest, TheConfigurationWindowTakesTheKeysBackAndHasTheGamePainted)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik Below", 320, 180);
+    if (!game)
+        GTEST_SKIP() << "no display";
+    ASSERT_TRUE(game->MakeCurrent());
+    const SDL_GLContext gameContext = SDL_GL_GetCurrentContext();
+    const Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    CountingPainter painter;
+    game->SetPainter(&painter);
+
+    InputConfigViewData data;
+    data.m_Title = "Configure Below";
+    data.m_Devices = {"Keyboard"};
+    data.m_Rows = {InputConfigRow{}};
+    ImGuiInputConfigView view;
+    ASSERT_TRUE(view.Open(data));
+    ASSERT_TRUE(Focus(data.m_Title));
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = gameId;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&event);
+    event = SDL_Event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = gameId;
+    event.key.keysym.scancode = SDL_SCANCODE_Y;
+    SDL_PushEvent(&event);
+    ASSERT_TRUE(Xdotool("search --name '^Dravik Below$' windowfocus --sync"));
+    int keys = 0;
+    bool back = false;
+    for (int i = 0; i < 100 && !back; ++i)
+    {
+        InputConfigViewInput input;
+        view.Frame(data, &input);
+        for (const InputEvent& seen : input.m_Events)
+            keys += seen.m_Type == INPUT_EVENT_KEY ? 1 : 0;
+        // Frame leaves the configuration window's context current.
+        back = SDL_GetKeyboardFocus() == SDL_GL_GetCurrentWindow();
+    }
+    EXPECT_TRUE(back) << "the configuration window did not take the keys back";
+    EXPECT_EQ(keys, 0) << "a key typed into the game reached the configuration window";
+    EXPECT_GE(painter.m_iPaints, 1);
+    EXPECT_EQ(painter.m_Context, gameContext);
+    view.Close();
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), gameContext);
+    int typed = 0;
+    while (SDL_PollEvent(&event))
+        typed += event.type == SDL_KEYDOWN && event.key.windowID == gameId ? 1 : 0;
+    EXPECT_EQ(typed, 0) << "a key typed into the game while the window was up was kept for it";
+    game->SetPainter(nullptr);
 }
 
 // A folder where the assignments file should be: OK leaves the window open, saying why.
