@@ -22,6 +22,8 @@ static_assert(SETTINGS_ID_OK == DEVICE_DIALOG_OK && SETTINGS_ID_CANCEL == DEVICE
 
 // While the device is lost, each idle pass waits this long before testing it again.
 constexpr uint32_t LOST_DEVICE_SLEEP_MS = 100;
+// What a window shows where nothing is drawn yet: white, as its class's brush.
+constexpr GfxColor WINDOW_BACKGROUND = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -218,9 +220,16 @@ HRESULT GraphicsApp::StepFrame()
 
 void GraphicsApp::PaintWindow()
 {
-    // Nothing before the ready hook: boxes shown by the resource hook come up first.
-    if (m_bDrawing || m_pDevice == nullptr || !m_bResourcesMade || !m_bResourcesReady)
+    if (m_bDrawing || m_pDevice == nullptr)
         return;
+    if (!m_bResourcesMade || !m_bResourcesReady)
+    {
+        // The game cannot draw yet (the resource hook's boxes come up before the ready
+        // hook): what a box uncovers shows the window's background, not the box's remains.
+        m_pDevice->Clear(0, nullptr, GFX_CLEAR_TARGET, WINDOW_BACKGROUND, 1.0f, 0);
+        m_pDevice->Present();
+        return;
+    }
     m_bDrawing = true;
     DrawFrame();
     m_bDrawing = false;

@@ -105,8 +105,9 @@ public:
     HRESULT ReportError(HRESULT code, ErrorReportKind kind) { return m_ErrorReport.Report(code, kind); }
 
     // Draws the frame and presents it once the device is made and ready, also while a box
-    // runs inside a frame or the window is full screen; the paint message and the loops of
-    // the boxes over the window call it when the window is uncovered.
+    // runs inside a frame or the window is full screen; before that a device shows the
+    // window's background. The paint message and the loops of the boxes over the window
+    // call it when the window is uncovered.
     void PaintWindow() override;
 
     // Start-up and the loop.

@@ -425,9 +425,18 @@ TEST_F(GraphicsAppLoopTest, PaintDrawsWhilePausedOnceTheDeviceIsReady)
         m_pApp->m_bResourcesReady = row.m_bReady;
         int draws = m_pApp->m_iDraws;
         uint32_t presents = Device()->PresentCount();
+        size_t clears = Device()->Clears().size();
         m_pApp->HandleMessage(paint);
         EXPECT_EQ(m_pApp->m_iDraws - draws, row.m_bDraws ? 1 : 0);
-        EXPECT_EQ(Device()->PresentCount() - presents, row.m_bDraws ? 1u : 0u);
+        // Paused before the device is ready: the window's background is shown instead.
+        const bool background = row.m_bPaused && !(row.m_bMade && row.m_bReady);
+        EXPECT_EQ(Device()->PresentCount() - presents, row.m_bDraws || background ? 1u : 0u);
+        if (background)
+        {
+            ASSERT_EQ(Device()->Clears().size(), clears + 1);
+            EXPECT_EQ(Device()->Clears().back().m_uFlags, GFX_CLEAR_TARGET);
+            EXPECT_EQ(Device()->Clears().back().m_Color, 0xFFFFFFFFu);
+        }
         if (row.m_bPaused)
             m_pApp->SetPaused(false);
     }
@@ -440,15 +449,24 @@ TEST_F(GraphicsAppLoopTest, PaintDrawsWhilePausedOnceTheDeviceIsReady)
 // uncovers is painted, but only once the device is ready, and never from inside a draw.
 TEST_F(GraphicsAppLoopTest, BoxesOverTheWindowHaveItPaintedOnceTheDeviceIsReady)
 {
-    // A box of the resource hook uncovers the window before anything is ready.
-    bool paintedEarly = false;
-    m_pApp->m_fnDuringCreate = [this, &paintedEarly] {
+    // A box of the resource hook uncovers the window before anything is ready: the
+    // window's background is shown there, not the game.
+    bool drewEarly = true;
+    std::vector<GfxClearRecord> earlyClears;
+    uint32_t earlyPresents = 0;
+    m_pApp->m_fnDuringCreate = [this, &drewEarly, &earlyClears, &earlyPresents] {
         int draws = m_pApp->m_iDraws;
         m_pApp->PaintWindow();
-        paintedEarly = m_pApp->m_iDraws != draws || m_pSystem->LastDevice()->PresentCount() != 0;
+        drewEarly = m_pApp->m_iDraws != draws;
+        earlyClears = m_pSystem->LastDevice()->Clears();
+        earlyPresents = m_pSystem->LastDevice()->PresentCount();
     };
     Start();
-    EXPECT_FALSE(paintedEarly) << "painted before the device was ready";
+    EXPECT_FALSE(drewEarly) << "drew the game before the device was ready";
+    ASSERT_EQ(earlyClears.size(), 1u);
+    EXPECT_EQ(earlyClears[0].m_uFlags, GFX_CLEAR_TARGET);
+    EXPECT_EQ(earlyClears[0].m_Color, 0xFFFFFFFFu);
+    EXPECT_EQ(earlyPresents, 1u);
     ASSERT_TRUE(m_pApp->m_bRunning);
     for (bool fullScreen : {false, true})
     {

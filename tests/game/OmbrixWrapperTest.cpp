@@ -393,8 +393,9 @@ TEST_F(OmbrixWrapperTest, PracticeAsksAgainAfterEachMatch)
 }
 
 // What a box uncovers of the game while it is up is painted once the game is ready:
-// not under the start-up boxes of the resource hook, but under every later one, though
-// the application runs on through the frame the box is shown in.
+// not under the start-up boxes of the resource hook (the window's background is shown
+// there), but under every later one, though the application runs on through the frame
+// the box is shown in.
 TEST_F(OmbrixWrapperTest, BoxesAfterStartUpHaveTheGamePaintedBelowThem)
 {
     struct Painted
@@ -416,7 +417,8 @@ TEST_F(OmbrixWrapperTest, BoxesAfterStartUpHaveTheGamePaintedBelowThem)
     ASSERT_EQ(m_pApp->Startup(), S_OK);
     EndMatch(2, 1);
     ASSERT_EQ(painted.size(), 4u);
-    const Painted expected[] = {{"Dravik Survey", 0, 0}, {"How to Play", 0, 0}, {"Game Over!", 1, 1}, {"How to Play", 1, 1}};
+    // Under the start-up boxes the window's background is shown: presented, no frame drawn.
+    const Painted expected[] = {{"Dravik Survey", 0, 1}, {"How to Play", 0, 1}, {"Game Over!", 1, 1}, {"How to Play", 1, 1}};
     for (size_t i = 0; i < painted.size(); ++i)
     {
         SCOPED_TRACE(painted[i].m_sCaption);
