@@ -18,9 +18,6 @@ public:
     // not to stay queued for the program's loop.
     bool Take(const SDL_Event& event);
 
-    SDL_Window* Window() const { return m_pOwner; }
-    SDL_GLContext Context() const { return m_ownerContext; }
-
 private:
     void BringBoxBack();
     void Paint();

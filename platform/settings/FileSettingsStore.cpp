@@ -371,9 +371,8 @@ bool FileSettingsStore::Write()
     case CONFIG_REPLACED: return true;
     case CONFIG_CREATE_FAILED:
         // Through a link, the folder the temporary file was to go in is the target's.
-        ReportNotSaved("the settings are not saved: no file can be made in " +
-                       (target == m_filePath ? m_folder : target.substr(0, target.rfind('/'))) + " (" +
-                       std::strerror(error) + ")");
+        ReportNotSaved("the settings are not saved: no file can be made in " + target.substr(0, target.rfind('/')) +
+                       " (" + std::strerror(error) + ")");
         return false;
     case CONFIG_WRITE_FAILED:
         ReportNotSaved("the settings are not saved: " + temporary + " cannot be written (" + std::strerror(error) +

@@ -5,9 +5,9 @@
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/MessageBoxView.h"
 #include "platform/window/GameWindow.h"
-#include "platform/window/WindowPainter.h"
 
 #include "DesktopTestSupport.h"
+#include "gfx/CountingPainter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -184,39 +184,10 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
 
 namespace
 {
-// Paints nothing; counts the paints and the context each was made in.
-class CountingPainter final : public WindowPainter
-{
-public:
-    void PaintWindow() override
-    {
-        ++m_iPaints;
-        m_Context = SDL_GL_GetCurrentContext();
-    }
-    int m_iPaints = 0;
-    SDL_GLContext m_Context = nullptr;
-};
-
-// What the game's window gets while the box is up: uncovered, a key and its text.
+// What the game's window gets while the box is up.
 Uint32 PushGameEvents(Uint32, void* game)
 {
-    const Uint32 id = static_cast<Uint32>(reinterpret_cast<uintptr_t>(game));
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = id;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    SDL_PushEvent(&event);
-    event = SDL_Event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = id;
-    event.key.keysym.sym = SDLK_y;
-    event.key.keysym.scancode = SDL_SCANCODE_Y;
-    SDL_PushEvent(&event);
-    event = SDL_Event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = id;
-    std::strcpy(event.text.text, "y");
-    SDL_PushEvent(&event);
+    PushGameWindowEvents(static_cast<Uint32>(reinterpret_cast<uintptr_t>(game)));
     return 0;
 }
 }

@@ -70,19 +70,29 @@ box_over_game()
     game_full_screen
 }
 
+# take_screen FILE: the whole screen as a PNG under E2E_OUT.
+take_screen()
+{
+    rm -f "$E2E_OUT/$1"
+    timeout 60 import -window root "$E2E_OUT/$1" || e2e_fail "cannot take a screenshot of the screen"
+    echo "screenshot: $E2E_OUT/$1"
+}
+
+# box_up TITLE SECONDS: the box comes up within the time, focused above the game.
+box_up()
+{
+    e2e_wait_window "$1" "$2" >/dev/null
+    e2e_until 20 box_over_game "$1" ||
+        e2e_fail "\"$1\" is not focused above the full-screen game: focus $(xdotool getwindowfocus), $(describe_game)"
+}
+
 # check_box TITLE KEY [SECONDS [SHOT]]: the box over the game (the whole screen saved as
 # the PNG SHOT under E2E_OUT when given), then answered.
 check_box()
 {
     local title=$1 key=$2 seconds=${3:-60} shot=${4:-}
-    e2e_wait_window "$title" "$seconds" >/dev/null
-    e2e_until 20 box_over_game "$title" ||
-        e2e_fail "\"$title\" is not focused above the full-screen game: focus $(xdotool getwindowfocus), $(describe_game)"
-    if [ -n "$shot" ]; then
-        rm -f "$E2E_OUT/$shot"
-        timeout 60 import -window root "$E2E_OUT/$shot" || e2e_fail "cannot take a screenshot of the screen"
-        echo "screenshot: $E2E_OUT/$shot"
-    fi
+    box_up "$title" "$seconds"
+    [ -z "$shot" ] || take_screen "$shot"
     e2e_answer "$title" "$key"
 }
 
@@ -112,31 +122,21 @@ answer_held()
 click_beside_box()
 {
     local title=$1 key=$2 seconds=${3:-60} shot=${4:-}
-    e2e_wait_window "$title" "$seconds" >/dev/null
-    e2e_until 20 box_over_game "$title" ||
-        e2e_fail "\"$title\" is not focused above the full-screen game: focus $(xdotool getwindowfocus), $(describe_game)"
+    box_up "$title" "$seconds"
     timeout 20 xdotool mousemove 8 8 click 1 || e2e_fail "cannot click on the game"
     sleep 1
     e2e_until 20 box_over_game "$title" ||
         e2e_fail "after a click on the game \"$title\" is not focused above it: focus $(xdotool getwindowfocus)," \
             "stacking $(xprop -root _NET_CLIENT_LIST_STACKING), $(describe_game)"
-    if [ -n "$shot" ]; then
-        rm -f "$E2E_OUT/$shot"
-        timeout 60 import -window root "$E2E_OUT/$shot" || e2e_fail "cannot take a screenshot of the screen"
-        echo "screenshot: $E2E_OUT/$shot"
-    fi
+    [ -z "$shot" ] || take_screen "$shot"
     answer_held "$title" "$key"
 }
 
 # frame_of ID: where the window lies with the window manager's frame: X Y WIDTH HEIGHT.
 frame_of()
 {
-    local info x y w h l=0 r=0 t=0 b=0 extents
-    info=$(xwininfo -id "$1") || return 1
-    x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$info")
-    y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$info")
-    w=$(awk '$1 == "Width:" { print $2 }' <<<"$info")
-    h=$(awk '$1 == "Height:" { print $2 }' <<<"$info")
+    local x y w h l=0 r=0 t=0 b=0 extents
+    read -r x y w h < <(client_of "$1") || return 1
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
     [ -z "$extents" ] || read -r l r t b <<<"$extents"
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
@@ -149,14 +149,6 @@ client_of()
     info=$(xwininfo -id "$1") || return 1
     awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 } $1 == "Width:" { w = $2 }
         $1 == "Height:" { h = $2 } END { print x, y, w, h }' <<<"$info"
-}
-
-# take_screen FILE: the whole screen as a PNG under E2E_OUT.
-take_screen()
-{
-    rm -f "$E2E_OUT/$1"
-    timeout 60 import -window root "$E2E_OUT/$1" || e2e_fail "cannot take a screenshot of the screen"
-    echo "screenshot: $E2E_OUT/$1"
 }
 
 # rect X Y W H: the ImageMagick rectangle of that area.

@@ -16,11 +16,11 @@
 #include "app/input/ActionMapEditor.h"
 #include "app/input/GameInput.h"
 #include "app/input/PlatformInput.h"
+#include "gfx/CountingPainter.h"
 #include "gfx/PngWriter.h"
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/input/SdlInputSystem.h"
 #include "platform/window/GameWindow.h"
-#include "platform/window/WindowPainter.h"
 
 namespace
 {
@@ -244,19 +244,6 @@ TEST(InputWindowTest, TheConfigurationWindowShowsTheMapAndBindsATypedKey)
     EXPECT_EQ(editor.End(), S_OK);
 }
 
-// Paints nothing; counts the paints and the context each was made in.
-class CountingPainter final : public WindowPainter
-{
-public:
-    void PaintWindow() override
-    {
-        ++m_iPaints;
-        m_Context = SDL_GL_GetCurrentContext();
-    }
-    int m_iPaints = 0;
-    SDL_GLContext m_Context = nullptr;
-};
-
 // The configuration window over the game's: the game focused (a click) hands the keys back
 // to the window; uncovered, the game is painted in its own context; a key typed into the
 // game meanwhile is neither bound nor kept for the game.
@@ -280,16 +267,7 @@ TEST(InputWindowTest, TheConfigurationWindowTakesTheKeysBackAndHasTheGamePainted
     ImGuiInputConfigView view;
     ASSERT_TRUE(view.Open(data));
     ASSERT_TRUE(Focus(data.m_Title));
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = gameId;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    SDL_PushEvent(&event);
-    event = SDL_Event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = gameId;
-    event.key.keysym.scancode = SDL_SCANCODE_Y;
-    SDL_PushEvent(&event);
+    PushGameWindowEvents(gameId);
     ASSERT_TRUE(Xdotool("search --name '^Dravik Below$' windowfocus --sync"));
     int keys = 0;
     bool back = false;
@@ -309,6 +287,7 @@ TEST(InputWindowTest, TheConfigurationWindowTakesTheKeysBackAndHasTheGamePainted
     view.Close();
     EXPECT_EQ(SDL_GL_GetCurrentContext(), gameContext);
     int typed = 0;
+    SDL_Event event;
     while (SDL_PollEvent(&event))
         typed += event.type == SDL_KEYDOWN && event.key.windowID == gameId ? 1 : 0;
     EXPECT_EQ(typed, 0) << "a key typed into the game while the window was up was kept for it";
