@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
 
 #include "platform/crt/Assert.h"
+#include "platform/crt/FileReplace.h"
 #include "platform/crt/Random.h"
 
 QTable::QTable(double alpha, double gamma, double lambda, int actionCount)
@@ -279,52 +279,16 @@ std::string QTable::ToString() const
     return text;
 }
 
-namespace
-{
-// What errno says about the call that just failed. A stream may fail without setting it.
-bool Failed(std::string* pReason)
-{
-    const int error = errno;
-    if (pReason != nullptr)
-        *pReason = error != 0 ? std::strerror(error) : "the write did not complete";
-    return false;
-}
-}  // namespace
-
 bool QTable::Write(const std::string& path, std::string* pReason) const
 {
-    const std::string text = ToString();
-    const std::string temporary = path + ".tmp";
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return Failed(pReason);
-        errno = 0;
-        out.write(text.data(), (std::streamsize)text.size());
-        out.flush();
-        if (!out)
-        {
-            Failed(pReason);
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-        errno = 0;
-        out.close();
-        if (out.fail())
-        {
-            Failed(pReason);
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    errno = 0;
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        Failed(pReason);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // As the settings are written: a temporary file of its own, never one found lying at
+    // a fixed name, renamed over the table, whose link (if it is one) stays a link.
+    int error = 0;
+    const FileReplace result = ReplaceFileWhole(path, ToString(), &error);
+    if (result == FILE_REPLACED)
+        return true;
+    if (pReason != nullptr)
+        *pReason = result == FILE_NOT_REGULAR ? "it is a link to something that is not a regular file"
+                                              : std::strerror(error);
+    return false;
 }

@@ -44,9 +44,9 @@ public:
     // state untouched.
     void Read(std::istream& in);
     void ReadFromString(const std::string& text);
-    // Writes every visited state as one line. The text goes to a temporary file beside
-    // the target, which then replaces the target, so a failed write never leaves a torn
-    // table where a good one was. False on failure, which leaves no new file and prints
+    // Writes every visited state as one line. The text goes to a temporary file of its own
+    // beside the target, which then replaces the target (where a link to it ends), so a
+    // table is whole or not written. False on failure, which leaves no new file and prints
     // nothing; pReason then gets the system's word for what went wrong.
     bool Write(const std::string& path, std::string* pReason = nullptr) const;
     // The lines Write produces.

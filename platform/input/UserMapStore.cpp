@@ -102,31 +102,31 @@ bool ParseLines(std::string_view text, std::map<std::string, std::map<uint32_t, 
 bool Fail(const std::string& path, int error)
 {
     g_LastSaveFailure = std::strerror(error);
-    std::fprintf(stderr, "Dravik: the input assignments could not be saved to %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "Dravik: the input assignments could not be saved to %s: %s\n", ShownBytes(path).c_str(),
                  g_LastSaveFailure.c_str());
     return false;
 }
 
 // Moves a damaged file out of the way under the first free copy name, so nothing the
-// user had is lost to the save.
-bool KeepAside(const std::string& path, const ConfigFileIdentity& read)
+// user had is lost to the save: 0, or the errno (said).
+int KeepAside(const std::string& path, const ConfigFileIdentity& read)
 {
     std::string kept;
     const int error = KeepDamagedCopy(path, read, MAX_DAMAGED_COPIES, &kept);
     if (error == 0)
     {
-        std::fprintf(stderr, "Dravik: the damaged input assignments file %s is kept as %s\n", path.c_str(),
-                     kept.c_str());
-        return true;
+        std::fprintf(stderr, "Dravik: the damaged input assignments file %s is kept as %s\n",
+                     ShownBytes(path).c_str(), ShownBytes(kept).c_str());
+        return 0;
     }
     if (error == ENOENT)
-        return true;  // gone since it was read, or another file in its place: nothing to keep
+        return 0;  // gone since it was read, or another file in its place: nothing to keep
     g_LastSaveFailure = std::strerror(error);
     std::fprintf(stderr,
                  "Dravik: the input assignments could not be saved to %s: the damaged file there cannot be kept "
                  "aside (%s)\n",
-                 path.c_str(), g_LastSaveFailure.c_str());
-    return false;
+                 ShownBytes(path).c_str(), g_LastSaveFailure.c_str());
+    return error;
 }
 
 }  // namespace
@@ -163,13 +163,19 @@ UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* 
         ForgetSaid(path);
         return FileState::MISSING;
     case CONFIG_NOT_REGULAR:
-        SayOnce(path, "Dravik: the input assignments file " + path +
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) +
                           " is not a regular file; the default controls apply.\n");
         return folder ? FileState::FOLDER : FileState::DAMAGED;
     case CONFIG_TOO_BIG:
-        SayOnce(path, "Dravik: the input assignments file " + path +
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) +
                           " is larger than 1 MiB; the default controls apply.\n");
         return FileState::DAMAGED;
+    case CONFIG_LINK_NOT_REGULAR:
+        // What the link points at is not ours: it stays, as a file that cannot be read does.
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) +
+                          " is a link to something that is not a regular file; the default controls apply and the "
+                          "assignments are not saved.\n");
+        return FileState::UNREADABLE;
     case CONFIG_FAILED:
         // A file where a folder of the path should be: there are no assignments.
         if (error == ENOTDIR)
@@ -180,13 +186,13 @@ UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* 
         // Not the content's fault: the user's assignments are still in it, so it stays.
         if (pError != nullptr)
             *pError = error;
-        SayOnce(path, "Dravik: the input assignments file " + path + " cannot be read (" + std::strerror(error) +
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) + " cannot be read (" + std::strerror(error) +
                           "); the default controls apply and the assignments are not saved.\n");
         return FileState::UNREADABLE;
     }
     if (!ParseLines(text, maps))
     {
-        SayOnce(path, "Dravik: the input assignments file " + path + " is damaged; the default controls apply.\n");
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) + " is damaged; the default controls apply.\n");
         maps->clear();
         return FileState::DAMAGED;
     }
@@ -227,9 +233,11 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
     FileState state = Read(path, &maps, &read, &readError);  // a damaged file is replaced, after it is kept aside
     if (state == FileState::UNREADABLE)
     {
-        g_LastSaveFailure = std::strerror(readError);
-        std::fprintf(stderr, "Dravik: the input assignments could not be saved to %s: the file there cannot be read (%s)\n",
-                     path.c_str(), g_LastSaveFailure.c_str());
+        // Said on standard error once a run by the read; the window says it at every OK.
+        g_LastSaveFailure = readError != 0 ? "the file cannot be read (" + std::string(std::strerror(readError)) +
+                                                 ") and is left as it is"
+                                           : "the file is a link to something that is not a regular file and is "
+                                             "left as it is";
         return false;
     }
     auto& device = maps[deviceKey];
@@ -239,9 +247,6 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
 
     if (int error = MakeConfigFolders(m_Folder))
         return Fail(path, error);
-    // A folder in the file's place stays where it is: the rename below refuses to replace it.
-    if (state == FileState::DAMAGED && !KeepAside(path, read))
-        return false;
 
     std::string text = std::string(FILE_HEADER) + '\n';
     char line[32];
@@ -255,8 +260,15 @@ bool UserMapStore::Save(const InputGuid& map, const std::string& deviceKey, cons
             text += key;
             text += line;
         }
+    // A damaged file goes aside only once the new one is whole; a folder in the file's
+    // place stays where it is, and the rename refuses to replace it.
     int error = 0;
-    if (ReplaceConfigFile(path, text, &error) != CONFIG_REPLACED)
-        return Fail(path, error);
-    return true;
+    switch (ReplaceFileWhole(path, text, &error, nullptr, [&](const std::string&) {
+        return state == FileState::DAMAGED ? KeepAside(path, read) : 0;
+    }))
+    {
+    case FILE_REPLACED: return true;
+    case FILE_STEP_FAILED: return false;  // said by KeepAside
+    default: return Fail(path, error);
+    }
 }

@@ -20,9 +20,6 @@ int SystemOpen(const char* path, int flags)
 
 ConfigFileOpen g_ConfigFileOpen = SystemOpen;
 
-// As many links as the kernel follows in one open.
-constexpr int MAX_LINKS = 40;
-
 bool IsAbsolute(const char* path)
 {
     return path != nullptr && path[0] == '/';
@@ -52,13 +49,32 @@ void Remember(const struct stat& info, ConfigFileIdentity* pIdentity)
         pIdentity->m_Inode = info.st_ino;
         pIdentity->m_Size = info.st_size;
         pIdentity->m_Modified = info.st_mtim;
+        pIdentity->m_Changed = info.st_ctim;
     }
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 bool IsFileRead(const ConfigFileIdentity& read, const struct stat& info)
 {
     return read.m_Device == info.st_dev && read.m_Inode == info.st_ino && read.m_Size == info.st_size &&
-           read.m_Modified.tv_sec == info.st_mtim.tv_sec && read.m_Modified.tv_nsec == info.st_mtim.tv_nsec;
+           SameTime(read.m_Modified, info.st_mtim) && SameTime(read.m_Changed, info.st_ctim);
+}
+
+// A link in the file's place that ends at a folder, a device, a FIFO or a socket: what it
+// points at belongs to someone else.
+bool IsLinkToNotRegular(const std::string& path, const struct stat& target, int* pError)
+{
+    struct stat link{};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+    {
+        return false;
+    }
+    *pError = S_ISDIR(target.st_mode) ? EISDIR : EINVAL;
+    return true;
 }
 }
 
@@ -72,50 +88,6 @@ std::string DefaultConfigFolder()
     const char* home = std::getenv("HOME");
     const std::string base = IsAbsolute(home) ? std::string(home) : AccountHome();
     return base.empty() ? std::string() : base + "/.config/Ostrevan/Dravik";
-}
-
-int FollowConfigLinks(const std::string& path, std::string* pTarget)
-{
-    std::string current = path;
-    for (int hop = 0; hop <= MAX_LINKS; ++hop)
-    {
-        struct stat info{};
-        const bool there = lstat(current.c_str(), &info) == 0;
-        if (!there && errno != ENOENT)
-        {
-            return errno;
-        }
-        if (!there || !S_ISLNK(info.st_mode))
-        {
-            // The folder named plainly, for the messages that name a kept copy.
-            const size_t slash = current.rfind('/');
-            char* folder = hop == 0 || slash == std::string::npos || slash == 0
-                               ? nullptr
-                               : realpath(current.substr(0, slash).c_str(), nullptr);
-            *pTarget = folder != nullptr ? std::string(folder) + current.substr(slash) : current;
-            std::free(folder);
-            return 0;
-        }
-        std::string text(PATH_MAX, '\0');
-        const ssize_t length = readlink(current.c_str(), text.data(), text.size());
-        if (length < 0)
-        {
-            return errno;
-        }
-        if (static_cast<size_t>(length) >= text.size())
-        {
-            return ENAMETOOLONG;
-        }
-        text.resize(static_cast<size_t>(length));
-        if (text.empty())
-        {
-            return ENOENT;
-        }
-        // A relative link is read from the folder that holds it.
-        const size_t slash = current.rfind('/');
-        current = text[0] == '/' || slash == std::string::npos ? text : current.substr(0, slash + 1) + text;
-    }
-    return ELOOP;
 }
 
 ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open)
@@ -175,6 +147,10 @@ ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pErr
         // permission) is damaged all the same; a file that does is not.
         if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         {
+            if (IsLinkToNotRegular(path, info, pError))
+            {
+                return CONFIG_LINK_NOT_REGULAR;
+            }
             Remember(info, pIdentity);
             return CONFIG_NOT_REGULAR;
         }
@@ -185,6 +161,11 @@ ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pErr
         *pError = errno;
         close(fd);
         return CONFIG_FAILED;
+    }
+    if (!S_ISREG(info.st_mode) && IsLinkToNotRegular(path, info, pError))
+    {
+        close(fd);
+        return CONFIG_LINK_NOT_REGULAR;
     }
     Remember(info, pIdentity);
     if (!S_ISREG(info.st_mode))
@@ -267,7 +248,7 @@ int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int
 {
     // A linked file's copy is kept beside the file, and the link is left to the new one.
     std::string target;
-    int error = FollowConfigLinks(path, &target);
+    int error = FollowFileLinks(path, &target);
     *pKept = (error == 0 ? target : path) + ".damaged";
     if (error != 0)
     {
@@ -301,71 +282,22 @@ int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int
     return error;
 }
 
-ConfigReplace ReplaceConfigFile(const std::string& path, const std::string& text, int* pError,
-                                std::string* pTemporary, std::string* pTarget)
+std::string ShownBytes(const std::string& bytes)
 {
-    // Through a link the file where it ends is replaced, beside itself, and the link stays.
-    std::string target;
-    if (int error = FollowConfigLinks(path, &target))
+    std::string shown;
+    for (char c : bytes)
     {
-        *pError = error;
-        if (pTarget != nullptr)
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
         {
-            *pTarget = path;
+            char escaped[5];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", u);
+            shown += escaped;
         }
-        return CONFIG_RENAME_FAILED;
-    }
-    if (pTarget != nullptr)
-    {
-        *pTarget = target;
-    }
-    // mkostemp creates its name exclusively, so nothing at that name is ever opened.
-    std::string temporary = target + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (pTemporary != nullptr)
-    {
-        *pTemporary = temporary;
-    }
-    if (fd < 0)
-    {
-        *pError = errno;
-        return CONFIG_CREATE_FAILED;
-    }
-    int error = 0;
-    size_t written = 0;
-    while (error == 0 && written < text.size())
-    {
-        ssize_t put = write(fd, text.data() + written, text.size() - written);
-        if (put < 0 && errno == EINTR)
+        else
         {
-            continue;
+            shown += c;
         }
-        if (put <= 0)
-        {
-            error = put < 0 ? errno : EIO;
-            break;
-        }
-        written += static_cast<size_t>(put);
     }
-    if (error == 0 && fsync(fd) != 0)
-    {
-        error = errno;
-    }
-    if (close(fd) != 0 && error == 0)
-    {
-        error = errno;
-    }
-    if (error != 0)
-    {
-        unlink(temporary.c_str());
-        *pError = error;
-        return CONFIG_WRITE_FAILED;
-    }
-    if (rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        *pError = errno;
-        unlink(temporary.c_str());
-        return CONFIG_RENAME_FAILED;
-    }
-    return CONFIG_REPLACED;
+    return shown;
 }

@@ -1,10 +1,12 @@
 // The file handling the game's own small files in its config folder share (the settings,
 // the input assignments): finding the folder, reading at most 1 MiB of a regular file
-// without ever blocking, keeping a damaged file aside under a name no earlier copy holds,
-// and replacing a file through a fresh temporary one and a rename, so a crash never
-// leaves half a file. A file that is a symbolic link (dotfiles kept elsewhere) is read,
-// kept aside and replaced where the link ends, so the link stays a link.
+// without ever blocking, and keeping a damaged file aside under a name no earlier copy
+// holds; files are replaced whole by ReplaceFileWhole. A file that is a symbolic link
+// (dotfiles kept elsewhere) is read, kept aside and replaced where the link ends, so the
+// link stays a link; a link to anything but a regular file is left as it is.
 #pragma once
+
+#include "platform/crt/FileReplace.h"
 
 #include <cstddef>
 #include <ctime>
@@ -19,20 +21,14 @@ enum ConfigRead
     CONFIG_READ,
     CONFIG_MISSING,
     CONFIG_NOT_REGULAR, // a FIFO, a device or a folder in the file's place: damaged
+    CONFIG_LINK_NOT_REGULAR, // a link to one of those: not ours, so left as it is like CONFIG_FAILED
     CONFIG_TOO_BIG,     // damaged
     CONFIG_FAILED,      // there, but not readable (*pError says why): no damage of its content
 };
 
-enum ConfigReplace
-{
-    CONFIG_REPLACED,
-    CONFIG_CREATE_FAILED, // no temporary file could be made beside the file
-    CONFIG_WRITE_FAILED,  // the temporary file could not be written whole
-    CONFIG_RENAME_FAILED, // the temporary file could not take the file's place, or a link could not be followed
-};
-
 // What tells one file from another at the same name: another program's save by rename
-// changes the inode, a rewrite in place the size or the time.
+// changes the inode, a rewrite in place the size or the times; the change time also moves
+// when a copy puts the modification time back (cp -p, touch -d).
 struct ConfigFileIdentity
 {
     bool m_bKnown = false;
@@ -40,6 +36,7 @@ struct ConfigFileIdentity
     ino_t m_Inode = 0;
     off_t m_Size = 0;
     timespec m_Modified{};
+    timespec m_Changed{};
 };
 
 // The open() the readers call; tests put one in its place that fails as a full table of
@@ -57,14 +54,11 @@ std::string DefaultConfigFolder();
 // of the step that failed.
 int MakeConfigFolders(const std::string& path);
 
-// The name the symbolic links at path end at (path itself when it is no link), whether
-// anything is there or not: 0, or the errno (ELOOP for links without end).
-int FollowConfigLinks(const std::string& path, std::string* pTarget);
-
 // The whole text of a regular file of at most CONFIG_FILE_MAX_BYTES. The open never
 // waits, so a FIFO in the file's place cannot hold the game. *pError holds the errno of
 // CONFIG_FAILED; *pFolder (may be null) tells a folder among CONFIG_NOT_REGULAR;
-// *pIdentity (may be null) is the file read, for KeepDamagedCopy.
+// *pIdentity (may be null) is the file read, for KeepDamagedCopy. Of a link to something
+// not a regular file *pError holds EISDIR (a folder) or EINVAL.
 ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pError, bool* pFolder = nullptr,
                           ConfigFileIdentity* pIdentity = nullptr);
 
@@ -78,10 +72,6 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to);
 // taken.
 int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int maxCopies, std::string* pKept);
 
-// Writes text to a fresh temporary file beside the file at path (where its links end),
-// flushes it to disk and renames it over that file. A rename replaces whatever is at the
-// name, a FIFO too, without opening it. On failure the temporary file is gone and
-// *pError holds the errno; *pTemporary (may be null) its name. *pTarget (may be null)
-// is the file written, or to be.
-ConfigReplace ReplaceConfigFile(const std::string& path, const std::string& text, int* pError,
-                                std::string* pTemporary = nullptr, std::string* pTarget = nullptr);
+// A piece of a file quoted in a message: control bytes (below 0x20, and 0x7f) as \xNN,
+// as the settings file writes them, so that nothing from a file reaches a terminal raw.
+std::string ShownBytes(const std::string& bytes);

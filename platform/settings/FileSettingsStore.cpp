@@ -12,6 +12,7 @@ namespace
 {
 constexpr const char* HEADER = "Dravik settings 1";
 constexpr const char* END_LINE = "end";
+constexpr const char* UTF8_BOM = "\xEF\xBB\xBF";
 // Kept damaged copies: settings.damaged, then settings.damaged.1 and on.
 constexpr int MAX_KEPT_COPIES = 10000;
 
@@ -208,11 +209,16 @@ bool FileSettingsStore::Parse(const std::string& text, std::vector<SettingValue>
         std::string line = text.substr(pos, stop - pos);
         pos = stop + 1;
         ++lineNumber;
-        // An editor's CRLF and trailing blanks are no damage.
+        // An editor's byte-order mark, CRLF, indentation and trailing blanks are no damage.
+        if (lineNumber == 1 && line.compare(0, 3, UTF8_BOM) == 0)
+        {
+            line.erase(0, 3);
+        }
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
         {
             line.pop_back();
         }
+        line.erase(0, line.find_first_not_of(" \t"));
         if (lineNumber == 1)
         {
             if (line != HEADER)
@@ -292,6 +298,11 @@ bool FileSettingsStore::Open()
         reason = "larger than 1 MiB";
         m_bDamaged = true;
         break;
+    case CONFIG_LINK_NOT_REGULAR:
+        // A link to a folder or a device: what it points at is not the game's to move.
+        reason = "not a regular file";
+        m_bUnreadable = true;
+        break;
     case CONFIG_FAILED:
         // Not the content's fault: the player's values are still in it, so it stays.
         reason = std::strerror(error);
@@ -304,7 +315,7 @@ bool FileSettingsStore::Open()
     }
     else
     {
-        const std::string message = "Dravik: the settings file " + m_filePath + " cannot be read (" + reason +
+        const std::string message = "Dravik: the settings file " + ShownBytes(m_filePath) + " cannot be read (" + reason +
                                     (m_bUnreadable ? "); defaults are used and the settings are not saved\n"
                                                    : "); defaults are used\n");
         // Said once however often the game reopens the same file.
@@ -339,48 +350,58 @@ void FileSettingsStore::ReportNotSaved(const std::string& text)
     }
 }
 
-bool FileSettingsStore::KeepDamaged()
+int FileSettingsStore::KeepDamaged()
 {
+    if (!m_bDamaged)
+    {
+        return 0;
+    }
     std::string kept;
     const int error = KeepDamagedCopy(m_filePath, m_Identity, MAX_KEPT_COPIES, &kept);
     if (error == 0)
     {
-        std::fprintf(stderr, "Dravik: the damaged settings file is kept as %s\n", kept.c_str());
+        std::fprintf(stderr, "Dravik: the damaged settings file is kept as %s\n", ShownBytes(kept).c_str());
     }
     else if (error != ENOENT) // gone meanwhile, or another file in its place: nothing to keep
     {
-        ReportNotSaved("the settings are not saved: the damaged file " + m_filePath + " cannot be kept as " + kept +
-                       " (" + std::strerror(error) + ")");
-        return false;
+        ReportNotSaved("the settings are not saved: the damaged file " + ShownBytes(m_filePath) +
+                       " cannot be kept as " + ShownBytes(kept) + " (" + std::strerror(error) + ")");
+        return error;
     }
     m_bDamaged = false;
-    return true;
+    return 0;
 }
 
 bool FileSettingsStore::Write()
 {
-    if (m_bUnreadable || (m_bDamaged && !KeepDamaged()))
+    if (m_bUnreadable)
     {
         return false;
     }
     int error = 0;
-    std::string temporary;
     std::string target;
-    switch (ReplaceConfigFile(m_filePath, Format(m_values), &error, &temporary, &target))
+    // The damaged file goes aside only once its successor is whole, so a save that fails
+    // leaves it where it was.
+    switch (ReplaceFileWhole(m_filePath, Format(m_values), &error, &target, [this](const std::string&) {
+        return KeepDamaged();
+    }))
     {
-    case CONFIG_REPLACED: return true;
-    case CONFIG_CREATE_FAILED:
+    case FILE_REPLACED: return true;
+    case FILE_STEP_FAILED: return false; // said by KeepDamaged
+    case FILE_CREATE_FAILED:
         // Through a link, the folder the temporary file was to go in is the target's.
-        ReportNotSaved("the settings are not saved: no file can be made in " + target.substr(0, target.rfind('/')) +
-                       " (" + std::strerror(error) + ")");
+        ReportNotSaved("the settings are not saved: no file can be made in " +
+                       ShownBytes(target.substr(0, target.rfind('/'))) + " (" + std::strerror(error) + ")");
         return false;
-    case CONFIG_WRITE_FAILED:
-        ReportNotSaved("the settings are not saved: " + temporary + " cannot be written (" + std::strerror(error) +
-                       ")");
+    case FILE_NOT_REGULAR:
+        ReportNotSaved("the settings are not saved: " + ShownBytes(m_filePath) +
+                       " is a link to something that is not a regular file, which is left as it is");
         return false;
-    case CONFIG_RENAME_FAILED:
+    case FILE_WRITE_FAILED:
+    case FILE_RENAME_FAILED:
     default:
-        ReportNotSaved("the settings are not saved: " + target + " cannot be replaced (" + std::strerror(error) + ")");
+        ReportNotSaved("the settings are not saved: " + ShownBytes(target) + " cannot be replaced (" +
+                       std::strerror(error) + ")");
         return false;
     }
 }

@@ -4,7 +4,8 @@
 // is written through and stays a link. A damaged file (or anything but a regular file)
 // reads as no values, and before the next write is kept under the first free name of
 // settings.damaged, settings.damaged.1, ... A file that is there but cannot be read
-// (permissions, an I/O error) is left as it is and nothing is saved over it. Either, and
+// (permissions, an I/O error), or a link to anything but a regular file, is left as it is
+// and nothing is saved over it. Either, and
 // a settings save that fails, is said on standard error.
 #pragma once
 
@@ -35,8 +36,8 @@ public:
 
 private:
     bool Write();
-    // Moves the damaged file to the first free kept name; false when it cannot.
-    bool KeepDamaged();
+    // Moves a damaged file read to the first free kept name: 0, or the errno (said) when it cannot.
+    int KeepDamaged();
     // Says once per store why the settings are not saved.
     void ReportNotSaved(const std::string& what);
 

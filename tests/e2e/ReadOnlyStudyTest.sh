@@ -11,10 +11,10 @@ e2e_init read_only_study
 
 e2e_measure_speed read_only_study
 
-# No write permission stops other users; root writes anyway, but no user can write a file
-# where a folder holds the name the table is first written under.
+# No write permission stops other users; root writes anyway, but no user can put a file
+# where a folder holds the table's name.
 work="$E2E_DIR/work"
-mkdir "$work/GUIQTable.txt.tmp"
+mkdir "$work/GUIQTable.txt"
 chmod a-w "$work"
 writable_again() { chmod u+w "$E2E_DIR/work" 2>/dev/null; e2e_cleanup; }
 trap writable_again EXIT
@@ -37,7 +37,9 @@ grep -qF "Dravik: the learner's table could not be written to $work/GUIQTable.tx
 grep -qxF "Dravik: the learner's table was written to $settings_table instead" "$E2E_DIR/stderr" ||
     e2e_fail "no word that GUIQTable.txt went to $settings_table"
 grep "^Dravik: the learner's table" "$E2E_DIR/stderr"
-[ ! -e "$work/GUIQTable.txt" ] || e2e_fail "a table was left in the working folder"
+[ -d "$work/GUIQTable.txt" ] && [ -z "$(ls -A "$work/GUIQTable.txt")" ] ||
+    e2e_fail "the folder named GUIQTable.txt in the working folder was changed"
+[ "$(ls -A "$work")" = "GUIQTable.txt" ] || e2e_fail "a file was left in the working folder: $(ls -A "$work")"
 e2e_check_table "$settings_table"
 e2e_check_settings
 echo "PASS"

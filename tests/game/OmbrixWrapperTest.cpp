@@ -666,9 +666,9 @@ TEST_F(OmbrixWrapperTest, AWholeStudyRunsThroughTheMessageLoop)
 TEST_F(OmbrixWrapperTest, ALearnersTableThatCannotStayInTheWorkingFolderGoesToTheSettingsFolder)
 {
     // The settings folder under a config home of this test's own; the working folder
-    // keeps no table: a folder has the temporary file's name.
+    // keeps no table: a folder has the table's name.
     const std::filesystem::path config = m_Folder / "config";
-    std::filesystem::create_directory("GUIQTable.txt.tmp");
+    std::filesystem::create_directory("GUIQTable.txt");
     {
         // The application reads the folder once, as it is made.
         const ScopedEnvironment home("XDG_CONFIG_HOME", config.string());
@@ -693,7 +693,7 @@ TEST_F(OmbrixWrapperTest, ALearnersTableThatCannotStayInTheWorkingFolderGoesToTh
     QLambdaTable table(QPlayer::ALPHA, QPlayer::GAMMA, QPlayer::LAMBDA, QPlayer::ACTIONS);
     table.ReadFromString(text.str());
     EXPECT_GE(table.m_iEncountered, 79) << "every state of the table it started from";
-    EXPECT_FALSE(std::filesystem::exists("GUIQTable.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty("GUIQTable.txt")) << "the folder stays as it was";
 }
 
 TEST_F(OmbrixWrapperTest, AHalfBuiltGameIsNotPlayedOnItsDevice)

@@ -477,15 +477,15 @@ TEST(UserMapStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNoSaveWritesOverIt)
         std::vector<uint32_t> ids;
         for (int find = 0; find < 3; ++find)
             EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids)) << "the defaults apply";
-        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
-        EXPECT_EQ(UserMapStore::LastSaveFailure(), reason);
-        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
-        const std::string notSaved =
-            "Dravik: the input assignments could not be saved to " + path + ": the file there cannot be read (" +
-            reason + ")\n";
+        // Every OK tells the window why; standard error heard it once already.
+        for (int ok = 0; ok < 2; ++ok)
+        {
+            EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+            EXPECT_EQ(UserMapStore::LastSaveFailure(), "the file cannot be read (" + reason + ") and is left as it is");
+        }
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "Dravik: the input assignments file " + path + " cannot be read (" + reason +
-                      "); the default controls apply and the assignments are not saved.\n" + notSaved + notSaved);
+                      "); the default controls apply and the assignments are not saved.\n");
 
         failing.reset();
         chmod(path.c_str(), 0600);

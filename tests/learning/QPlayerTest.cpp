@@ -392,7 +392,6 @@ TEST_P(QPlayerUnwritableTable, SaysWhereAndWhyAndWritesTheSameTableIntoTheFallba
 INSTANTIATE_TEST_SUITE_P(
     Cases, QPlayerUnwritableTable,
     ::testing::Values(UnwritableTable{"AMissingFolder", "missing/GUI", nullptr, ENOENT},
-                      UnwritableTable{"ATemporaryNameTakenByAFolder", "GUI", "GUIQTable.txt.tmp", EISDIR},
                       UnwritableTable{"ATargetThatIsAFolder", "GUI", "GUIQTable.txt", EISDIR}),
     [](const ::testing::TestParamInfo<UnwritableTable>& info) { return std::string(info.param.m_pszName); });
 

@@ -1,6 +1,8 @@
 // The Q-table: softmax choice, the SARSA(lambda) and one-step updates, the state
 // bounds, and the text format with the built-in initial table.
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "agents/AgentTestSupport.h"
 #include "agents/QLambdaTable.h"
 #include "agents/QTable.h"
 #include "learning/LearningTestSupport.h"
+#include "settings/FileSizeLimit.h"
 
 using agenttest::IgnoringAsserts;
 using agenttest::ScriptNextDraw;
@@ -34,6 +39,14 @@ void AllowOnlyFirstThree(QTable& table, const QState& s)
 {
     for (int j = 0; j < 10; ++j)
         table.m_vecEntries[s.Index()][j].m_bAllowed = j < 3;
+}
+
+std::set<std::string> FolderNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 }  // namespace
 
@@ -472,13 +485,138 @@ TEST_F(QTableFile, AWriteThatCannotCompleteLeavesTheOldTableWhole)
     const auto path = m_Dir / "GUIQTable.txt";
     {
         std::ofstream old(path);
-        old << g_strInitialQTable;
+        old << "an older table\n";
     }
-    // Block the temporary file's name, as a full or failing disk would stop its writing.
-    std::filesystem::create_directory(m_Dir / "GUIQTable.txt.tmp");
     QLambdaTable table = AgentTable();
-    table.Write(path.string());
-    EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
+    table.ReadFromString(g_strInitialQTable);
+    std::string reason;
+    {
+        FileSizeLimit full(1024);
+        EXPECT_FALSE(table.Write(path.string(), &reason));
+    }
+    EXPECT_EQ(reason, std::strerror(EFBIG));
+    EXPECT_EQ(ReadWholeFile(path), "an older table\n");
+    EXPECT_EQ(FolderNames(m_Dir), std::set<std::string>{"GUIQTable.txt"});
+}
+
+// The table once went through a fixed name, opened as found: another file's link there
+// had the table written into that file, a FIFO held the game.
+TEST_F(QTableFile, NothingLyingAtTheOldTemporaryNameIsOpened)
+{
+    const auto path = m_Dir / "GUIQTable.txt";
+    const auto oldName = m_Dir / "GUIQTable.txt.tmp";
+    const auto other = m_Dir / "someone-elses.txt";
+    struct Case
+    {
+        const char* what;
+        void (*make)(const std::filesystem::path& at, const std::filesystem::path& other);
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [](const std::filesystem::path& at, const std::filesystem::path& other) {
+             std::filesystem::create_symlink(other, at);
+         }},
+        {"a FIFO", [](const std::filesystem::path& at, const std::filesystem::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"a folder",
+         [](const std::filesystem::path& at, const std::filesystem::path&) { std::filesystem::create_directory(at); }},
+    };
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(m_Dir);
+        std::filesystem::create_directories(m_Dir);
+        std::ofstream(other) << "not the game's";
+        c.make(oldName, other);
+        const auto kind = std::filesystem::symlink_status(oldName).type();
+
+        std::future<bool> written = std::async(std::launch::async, [&] { return table.Write(path.string()); });
+        if (written.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        {
+            // A reader lets a writer stuck in open() go on, and the test end.
+            const int reader = open(oldName.c_str(), O_RDONLY | O_NONBLOCK);
+            written.wait();
+            close(reader);
+            ADD_FAILURE() << c.what << " held the write";
+        }
+        EXPECT_TRUE(written.get()) << c.what;
+
+        EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable) << c.what;
+        EXPECT_FALSE(std::filesystem::is_symlink(path)) << c.what;
+        EXPECT_EQ(ReadWholeFile(other), "not the game's") << c.what;
+        EXPECT_EQ(std::filesystem::symlink_status(oldName).type(), kind) << c.what;
+        EXPECT_EQ(FolderNames(m_Dir), (std::set<std::string>{"GUIQTable.txt", "GUIQTable.txt.tmp", "someone-elses.txt"}))
+            << c.what << ": no temporary file is left";
+    }
+}
+
+// Two games ending a learner's match together in one folder: whichever is last, the
+// table is one of the two, whole.
+TEST_F(QTableFile, TwoTablesWrittenAtOnceAreEachWhole)
+{
+    const auto path = m_Dir / "GUIQTable.txt";
+    QLambdaTable first = AgentTable();
+    first.ReadFromString(g_strInitialQTable);
+    QLambdaTable second = AgentTable();
+    second.ReadFromString("0 0 0 0 0 0: 1 2 3 4 5 6 7 8 9 10 (1 1 1 1 1 1 1 1 1 1 ) 1");
+    const std::string texts[] = {first.ToString(), second.ToString()};
+    for (int round = 0; round < 20; ++round)
+    {
+        std::future<bool> a = std::async(std::launch::async, [&] { return first.Write(path.string()); });
+        std::future<bool> b = std::async(std::launch::async, [&] { return second.Write(path.string()); });
+        EXPECT_TRUE(a.get());
+        EXPECT_TRUE(b.get());
+        const std::string table = ReadWholeFile(path);
+        EXPECT_TRUE(table == texts[0] || table == texts[1]) << "round " << round << ": a table of " << table.size()
+                                                            << " bytes";
+    }
+    EXPECT_EQ(FolderNames(m_Dir), std::set<std::string>{"GUIQTable.txt"});
+}
+
+// A table in a shared folder is written as the settings are: through its link, with the
+// mode (and, for root, the owner) of the file it replaces.
+TEST_F(QTableFile, ATableKeepsItsLinkModeAndOwner)
+{
+    const auto kept = m_Dir / "lab" / "table.txt";
+    const auto path = m_Dir / "GUIQTable.txt";
+    std::filesystem::create_directories(kept.parent_path());
+    std::ofstream(kept) << "an older table\n";
+    ASSERT_EQ(chmod(kept.c_str(), 0664), 0);
+    const bool isRoot = geteuid() == 0;
+    if (isRoot)
+    {
+        ASSERT_EQ(chown(kept.c_str(), 4321, 4321), 0);
+    }
+    std::filesystem::create_symlink("lab/table.txt", path);
+
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    ASSERT_TRUE(table.Write(path.string()));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(ReadWholeFile(kept), g_strInitialQTable);
+    struct stat info{};
+    ASSERT_EQ(stat(kept.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    if (isRoot)
+    {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4321u);
+    }
+    // A table made for the first time is the player's own.
+    std::filesystem::remove(path);
+    ASSERT_TRUE(table.Write(path.string()));
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_uid, geteuid());
+
+    // A link to a folder is not the game's to replace.
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("lab", path);
+    std::string reason;
+    EXPECT_FALSE(table.Write(path.string(), &reason));
+    EXPECT_EQ(reason, "it is a link to something that is not a regular file");
+    EXPECT_EQ(FolderNames(m_Dir / "lab"), std::set<std::string>{"table.txt"});
 }
 
 TEST_F(QTableFile, ATargetThatCannotBeReplacedLeavesNoTemporaryBehind)
@@ -563,12 +701,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteOutcome{"AMissingFolder",
                      [](const std::filesystem::path& dir) { return dir / "missing" / "GUIQTable.txt"; }, ENOENT,
                      false},
-        WriteOutcome{"ATemporaryNameTakenByAFolder",
-                     [](const std::filesystem::path& dir) {
-                         std::filesystem::create_directory(dir / "GUIQTable.txt.tmp");
-                         return dir / "GUIQTable.txt";
-                     },
-                     EISDIR, false},
         WriteOutcome{"ATargetThatIsAFolder",
                      [](const std::filesystem::path& dir) {
                          std::filesystem::create_directory(dir / "GUIQTable.txt");
