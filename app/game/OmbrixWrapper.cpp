@@ -13,6 +13,7 @@
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
 #include "platform/dialogs/MessageBoxes.h"
+#include "platform/settings/ConfigFile.h"
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/SettingsValues.h"
@@ -81,15 +82,25 @@ void RefuseSurveyHost(SettingType type, const std::string& bytes)
                      DefaultSurveyHost());
         return;
     }
-    std::string shown;
-    for (char c : bytes)
-        shown += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    // A terminal takes control bytes as commands: they are shown as the file writes them.
+    const std::string shown = ShownBytes(bytes);
     if (shown.size() <= SURVEY_HOST_SHOWN)
+    {
         std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", shown.c_str(),
                      DefaultSurveyHost());
-    else
-        std::fprintf(stderr, "Dravik: the SurveyHost setting \"%.*s...\" (%zu characters) is not a host name; using %s\n",
-                     static_cast<int>(SURVEY_HOST_SHOWN), shown.c_str(), bytes.size(), DefaultSurveyHost());
+        return;
+    }
+    // Cut between bytes, never inside a \xNN.
+    std::string cut;
+    for (char c : bytes)
+    {
+        const std::string one = ShownBytes(std::string(1, c));
+        if (cut.size() + one.size() > SURVEY_HOST_SHOWN)
+            break;
+        cut += one;
+    }
+    std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s...\" (%zu characters) is not a host name; using %s\n",
+                 cut.c_str(), bytes.size(), DefaultSurveyHost());
 }
 }  // namespace
 

@@ -13,8 +13,34 @@
 #include "platform/shell/UrlOpener.h"
 #include "platform/window/GameWindow.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+
+namespace
+{
+// Closing the terminal the game was started from sends SIGHUP: the game ends as SIGTERM
+// ends it, through the display layer's quit request, so the settings are saved.
+void HangUpAsTerminate(int)
+{
+    std::raise(SIGTERM);
+}
+
+void EndOnHangUpAsOnTerminate()
+{
+    struct sigaction previous{};
+    sigaction(SIGHUP, nullptr, &previous);
+    // Started under nohup, a hang-up stays ignored.
+    if (previous.sa_handler == SIG_IGN)
+    {
+        return;
+    }
+    struct sigaction action{};
+    action.sa_handler = HangUpAsTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+}
 
 int main()
 {
@@ -28,6 +54,8 @@ int main()
                      reason.c_str());
         return 1;
     }
+    // After the display layer has taken SIGTERM and SIGINT as quit requests.
+    EndOnHangUpAsOnTerminate();
 
     // The command line is ignored: nothing shortens or changes a match from outside.
     CrtSrand(CrtTickCount());

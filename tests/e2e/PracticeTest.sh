@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program as a player starts it: No for practice, the controls box, the match on the
-# screen (saved as a PNG), then a close by SIGTERM that exits cleanly and saves the settings.
+# screen (saved as a PNG), then a close by SIGTERM that exits cleanly and saves the settings;
+# then once more, ended by SIGHUP, as closing the terminal it was started from ends it.
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 e2e_init practice
@@ -29,4 +30,15 @@ e2e_check_settings
 grep -qx 'dword Width 1727' "$E2E_SETTINGS" && grep -qx 'dword Height 971' "$E2E_SETTINGS" ||
     e2e_fail "the saved window size is not 1727 x 971: $(grep -E '^dword (Width|Height) ' "$E2E_SETTINGS" | tr '\n' ' ')"
 [ ! -e "$E2E_OPENED" ] || e2e_fail "practice opened an address: $(cat "$E2E_OPENED")"
+
+e2e_fresh_run
+e2e_start
+e2e_answer "Dravik Survey" n 120
+e2e_answer "How to Play" Return
+e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 10 120
+kill -HUP "$E2E_PID"
+rc=0
+e2e_wait_exit 60 || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGHUP"
+e2e_check_settings
 echo "PASS"

@@ -623,6 +623,14 @@ TEST_F(OmbrixWrapperTest, ASurveyHostValueNotUsableAsItStandsIsRefusedAloud)
         {SETTING_STRING, std::string("ok.test\0\0", 9), DefaultSurveyHost(), setting + "\"ok.test\\x00\"" + refused},
         {SETTING_STRING, std::string(100, 'a') + '\0' + "b", DefaultSurveyHost(),
          setting + "\"" + std::string(64, 'a') + "...\" (102 characters)" + refused},
+        // Bytes from the file reach no terminal raw: no screen cleared, no title set, no
+        // line of its own.
+        {SETTING_STRING, "evil\x1b[2J\x1b]0;T\x07", DefaultSurveyHost(),
+         setting + "\"evil\\x1b[2J\\x1b]0;T\\x07\"" + refused},
+        {SETTING_STRING, "x\nDravik: the settings are saved fine\x7f", DefaultSurveyHost(),
+         setting + "\"x\\x0aDravik: the settings are saved fine\\x7f\"" + refused},
+        {SETTING_STRING, std::string(62, 'a') + "\x1b[2J", DefaultSurveyHost(),
+         setting + "\"" + std::string(62, 'a') + "...\" (66 characters)" + refused},
     };
     for (const auto& c : cases)
     {
