@@ -1,5 +1,6 @@
 // The settings file: where it lives, exact bytes, damage, and the value helpers.
 #include "FailingConfigOpen.h"
+#include "FileSizeLimit.h"
 #include "TempConfigHome.h"
 
 #include "platform/input/UserMapStore.h"
@@ -17,6 +18,7 @@
 #include <pwd.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <vector>
 
 namespace
@@ -245,6 +247,9 @@ TEST_F(SettingsStoreTest, HandEditSlipsReadAsTheSameValues)
         ReplaceAll(good, "\nstring", "\n\n  \t\nstring"),   // blank lines between values
         ReplaceAll(good, "\n", " \t \n"),                   // trailing blanks, header and end too
         ReplaceAll(ReplaceAll(good, "\n", "\t\r\n"), "\r\nend", "\r\n\r\nend ") + "\r\n\r\n", // all at once
+        "\xEF\xBB\xBF" + good,                              // an editor's byte-order mark
+        ReplaceAll(good, "\nstring", "\n  \tstring"),       // indented values
+        ReplaceAll("\xEF\xBB\xBF" + good, "\n", "\r\n    "), // both, every line indented, end too
     };
     for (const std::string& bytes : cases)
     {
@@ -465,8 +470,7 @@ TEST_F(SettingsStoreTest, UnsavableSettingsSayWhyOnceAndClaimNoCopy)
          },
          nullptr,
          "Dravik: the settings file " + locked + "/settings" + damagedRead +
-             "Dravik: the settings are not saved: the damaged file " + locked + "/settings cannot be kept as " +
-             locked + "/settings.damaged (Permission denied)\n",
+             "Dravik: the settings are not saved: no file can be made in " + locked + " (Permission denied)\n",
          true},
     };
     for (const Case& c : cases)
@@ -742,21 +746,33 @@ TEST_F(SettingsStoreTest, OnlyTheVeryFileReadIsSetAside)
              std::filesystem::rename(other, File());
          }},
         {"the file rewritten in place", [&] { std::ofstream(File(), std::ios::binary | std::ios::trunc) << GOOD_FILE; }},
+        // As cp -p or touch -d leave it: the same size, the modification time put back.
+        {"the file rewritten in place, same size, time put back",
+         [&] {
+             struct stat before{};
+             ASSERT_EQ(stat(File().c_str(), &before), 0);
+             std::ofstream(File(), std::ios::binary | std::ios::trunc) << GOOD_FILE;
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, File().c_str(), times, 0), 0);
+         }},
     };
+    // Damaged, and as long as the good file.
+    const std::string damage = ReplaceAll(GOOD_FILE, "dword", "dwerd");
     for (const Case& c : cases)
     {
         std::filesystem::remove_all(Folder());
-        WriteSettingsFile("damage");
+        WriteSettingsFile(damage);
         FileSettingsStore store;
         testing::internal::CaptureStderr();
         ASSERT_TRUE(store.Open());
-        testing::internal::GetCapturedStderr();
+        ASSERT_NE(testing::internal::GetCapturedStderr(), "");
         c.swap();
 
         testing::internal::CaptureStderr();
         EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what << ": no copy is claimed";
         EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+        EXPECT_EQ(ReadFile(File()).substr(0, 18), "Dravik settings 1\n") << c.what;
     }
     // The file read, still there, is kept as ever.
     WriteSettingsFile("damage");
@@ -861,4 +877,228 @@ TEST(SettingsValues, DwordAndWriteResults)
     EXPECT_EQ(out, 6u);
     store.Close();
     EXPECT_EQ(RegWriteDword(&store, "Closed", 1), E_FAIL);
+}
+
+namespace
+{
+// The assignments' map, as the game names its file.
+constexpr InputGuid MAP = {0xE00B3C30, 0xB0FC, 0x4DE4, {0xA6, 0x77, 0x7F, 0xBE, 0x97, 0x98, 0x1A, 0x28}};
+const char* const ASSIGNMENTS = "Dravik input assignments 1\n{KEYS} 9 1c\n";
+
+// The game's two stores, each saving once: the settings' eight values, one OK of F3.
+struct StoreSave
+{
+    const char* what;
+    std::filesystem::path (*file)(const std::filesystem::path& folder);
+    bool (*save)(const std::filesystem::path& folder);
+};
+const StoreSave STORES[] = {
+    {"settings", [](const std::filesystem::path& folder) { return folder / "settings"; },
+     [](const std::filesystem::path& folder) {
+         FileSettingsStore store(folder.string());
+         bool saved = store.Open();
+         for (uint32_t value = 0; value < 8; ++value)
+         {
+             saved = RegWriteDword(&store, "Width", value) == S_OK && saved;
+         }
+         store.Close();
+         return saved;
+     }},
+    {"assignments",
+     [](const std::filesystem::path& folder) { return std::filesystem::path(UserMapStore(folder.string()).PathFor(MAP)); },
+     [](const std::filesystem::path& folder) {
+         UserMapStore store(folder.string());
+         std::vector<uint32_t> ids;
+         store.Find(MAP, "{KEYS}", 15, &ids);
+         return store.Save(MAP, "{PAD}", {0x101});
+     }},
+};
+
+struct stat StatOf(const std::filesystem::path& path)
+{
+    struct stat info{};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+}
+
+// A link in a store's place that points at a folder, a FIFO or a device: what it points at
+// is left as it is (never renamed, never replaced), the link too, and the run says once
+// that the values are not saved.
+TEST_F(SettingsStoreTest, ALinkToAnythingButARegularFileIsLeftWithWhatItPointsAt)
+{
+    const std::filesystem::path elsewhere = m_root / "elsewhere";
+    struct Target
+    {
+        const char* what;
+        std::function<bool(const std::filesystem::path&)> make; // false: cannot be made here
+    };
+    const Target targets[] = {
+        {"a folder",
+         [](const std::filesystem::path& at) {
+             std::filesystem::create_directories(at);
+             std::ofstream(at / "letter.txt") << "the player's";
+             return true;
+         }},
+        {"a FIFO", [](const std::filesystem::path& at) { return mkfifo(at.c_str(), 0600) == 0; }},
+        // The device /dev/null is, made where the test may remove it (root only).
+        {"a device node", [](const std::filesystem::path& at) { return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+    };
+    for (const StoreSave& store : STORES)
+    {
+        for (const Target& target : targets)
+        {
+            SCOPED_TRACE(std::string(store.what) + " linked to " + target.what);
+            std::filesystem::remove_all(Folder());
+            std::filesystem::remove_all(elsewhere);
+            std::filesystem::create_directories(Folder());
+            std::filesystem::create_directories(elsewhere);
+            const std::filesystem::path pointedAt = elsewhere / "it";
+            if (!target.make(pointedAt))
+            {
+                continue;
+            }
+            const struct stat before = StatOf(pointedAt);
+            const std::filesystem::path file = store.file(Folder());
+            // A file that is missing starts the faults said once a run afresh.
+            std::vector<uint32_t> ids;
+            UserMapStore(Folder().string()).Find(MAP, "{KEYS}", 15, &ids);
+            std::filesystem::remove_all(Folder());
+            std::filesystem::create_directories(Folder());
+            std::filesystem::create_symlink(pointedAt, file);
+
+            testing::internal::CaptureStderr();
+            bool saved = true;
+            EXPECT_TRUE(FinishesWithoutBlocking([&] { saved = store.save(Folder()); }, pointedAt));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(saved);
+
+            const struct stat after = StatOf(pointedAt);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_rdev, before.st_rdev);
+            EXPECT_EQ(FolderNames(elsewhere), std::set<std::string>{"it"});
+            EXPECT_TRUE(std::filesystem::is_symlink(file));
+            EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{file.filename().string()});
+            if (S_ISDIR(before.st_mode))
+            {
+                EXPECT_EQ(ReadFile(pointedAt / "letter.txt"), "the player's");
+            }
+            const std::string expected =
+                std::string(store.what) == "settings"
+                    ? "Dravik: the settings file " + file.string() +
+                          " cannot be read (not a regular file); defaults are used and the settings are not saved\n"
+                    : "Dravik: the input assignments file " + file.string() +
+                          " is a link to something that is not a regular file; the default controls apply and the "
+                          "assignments are not saved.\n";
+            EXPECT_EQ(said, expected) << "one message, and no claim of damage";
+        }
+    }
+    // The stores disagree no more with a folder or a FIFO in the config folder itself:
+    // that is damaged, and kept aside.
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(File() / "inside");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(STORES[0].save(Folder()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::filesystem::is_directory(Folder() / "settings.damaged" / "inside"));
+}
+
+// A rewritten file keeps the mode it had and, for root over a player's file, its owner, so
+// that the player can still read it; a file made for the first time is the runner's, 0600.
+TEST_F(SettingsStoreTest, ARewrittenFileKeepsItsModeAndOwner)
+{
+    const bool isRoot = geteuid() == 0;
+    for (const StoreSave& store : STORES)
+    {
+        SCOPED_TRACE(store.what);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        const std::filesystem::path file = store.file(Folder());
+        ASSERT_TRUE(store.save(Folder()));
+        const struct stat made = StatOf(file);
+        EXPECT_EQ(made.st_mode & 07777, 0600u);
+        EXPECT_EQ(made.st_uid, geteuid());
+
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        if (isRoot)
+        {
+            // Another user's file, in a folder of theirs.
+            ASSERT_EQ(chown(file.c_str(), 4321, 4322), 0);
+        }
+        ASSERT_TRUE(store.save(Folder()));
+        const struct stat rewritten = StatOf(file);
+        EXPECT_EQ(rewritten.st_mode & 07777, 0644u);
+        if (isRoot)
+        {
+            EXPECT_EQ(rewritten.st_uid, 4321u);
+            EXPECT_EQ(rewritten.st_gid, 4322u);
+        }
+    }
+}
+
+// A save that fails names the file it could not replace and why, never a temporary file
+// already gone; a damaged file stays where it was until its successor is whole.
+TEST_F(SettingsStoreTest, AFailedSaveNamesTheFileAndLeavesTheOldOneWhole)
+{
+    // Longer than the limit below, while every message stays well under it.
+    const std::string host(1000, 'h');
+    const std::string path = File().string();
+    const std::string damaged = "damage\n";
+    for (const bool wasDamaged : {false, true})
+    {
+        SCOPED_TRACE(wasDamaged ? "a damaged file" : "a good file");
+        std::filesystem::remove_all(Folder());
+        WriteSettingsFile(wasDamaged ? damaged : std::string(GOOD_FILE));
+        FileSettingsStore store;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(store.Open());
+        bool saved = true;
+        {
+            FileSizeLimit full(512);
+            saved = RegWriteString(&store, "SurveyHost", host.c_str()) == S_OK;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(said, (wasDamaged ? "Dravik: the settings file " + path +
+                                          " cannot be read (line 1: not \"Dravik settings 1\"); defaults are used\n"
+                                    : std::string()) +
+                            "Dravik: the settings are not saved: " + path + " cannot be replaced (" +
+                            std::strerror(EFBIG) + ")\n");
+        EXPECT_EQ(ReadFile(File()), wasDamaged ? damaged : std::string(GOOD_FILE));
+        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"});
+    }
+}
+
+// A link without end is one fault: each store says it once, and the F3 window hears why
+// at every OK.
+TEST_F(SettingsStoreTest, ALinkLoopIsSaidOncePerStore)
+{
+    const std::string loop = std::strerror(ELOOP);
+    for (const StoreSave& store : STORES)
+    {
+        SCOPED_TRACE(store.what);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        const std::filesystem::path file = store.file(Folder());
+        std::filesystem::create_symlink(file.filename().string() + ".other", file);
+        std::filesystem::create_symlink(file.filename(), file.string() + ".other");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(store.save(Folder()));
+        EXPECT_FALSE(store.save(Folder()));
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string expected =
+            std::string(store.what) == "settings"
+                ? "Dravik: the settings file " + file.string() + " cannot be read (" + loop +
+                      "); defaults are used and the settings are not saved\n"
+                : "Dravik: the input assignments file " + file.string() + " cannot be read (" + loop +
+                      "); the default controls apply and the assignments are not saved.\n";
+        // The settings store of each save is a new one, as each run's is.
+        EXPECT_EQ(said, std::string(store.what) == "settings" ? expected + expected : expected);
+        if (std::string(store.what) == "assignments")
+        {
+            EXPECT_EQ(UserMapStore::LastSaveFailure(), "the file cannot be read (" + loop + ") and is left as it is");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+    }
 }
