@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole two-match study as a participant plays it, under a faked clock sped up as far
 # as the measured frame time allows: the survey address handed to the opener, the program
-# closing by itself, and the learner's table left in the working folder.
+# closing by itself, and the learner's table left in the working folder; a link another
+# program left at the name the table once went through keeps what it points at.
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
@@ -11,6 +12,9 @@ export E2E_SCREEN=800x600x24
 e2e_init study
 
 e2e_measure_speed study
+shared="$E2E_DIR/shared-notes.txt"
+printf 'not the game'"'"'s\n' >"$shared"
+ln -s "$shared" "$E2E_DIR/work/GUIQTable.txt.tmp"
 e2e_start_faked
 e2e_answer "Dravik Survey" y 120
 e2e_answer "How to Play" Return
@@ -42,5 +46,8 @@ pattern='^http://survey\.test/survey\.php\?y1=-?[0-9]+&y2=-?[0-9]+&b1=-?[0-9]+&b
 grep -qxF "Survey: $address" "$E2E_DIR/stdout" || e2e_fail "the address was not printed on standard output"
 
 e2e_check_table "$E2E_DIR/work/GUIQTable.txt"
+[ ! -L "$E2E_DIR/work/GUIQTable.txt" ] || e2e_fail "GUIQTable.txt is a link"
+[ -L "$E2E_DIR/work/GUIQTable.txt.tmp" ] || e2e_fail "the link at GUIQTable.txt.tmp is gone"
+[ "$(cat "$shared")" = "not the game's" ] || e2e_fail "the file the link points at was written: $(head -c 200 "$shared")"
 e2e_check_settings
 echo "PASS"
