@@ -186,13 +186,14 @@ UserMapStore::FileState UserMapStore::Read(const std::string& path, DeviceMaps* 
         // Not the content's fault: the user's assignments are still in it, so it stays.
         if (pError != nullptr)
             *pError = error;
-        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) + " cannot be read (" + std::strerror(error) +
-                          "); the default controls apply and the assignments are not saved.\n");
+        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) + " cannot be read (" +
+                          std::strerror(error) + "); the default controls apply and the assignments are not saved.\n");
         return FileState::UNREADABLE;
     }
     if (!ParseLines(text, maps))
     {
-        SayOnce(path, "Dravik: the input assignments file " + ShownBytes(path) + " is damaged; the default controls apply.\n");
+        SayOnce(path,
+                "Dravik: the input assignments file " + ShownBytes(path) + " is damaged; the default controls apply.\n");
         maps->clear();
         return FileState::DAMAGED;
     }

@@ -5,7 +5,8 @@
 // renamed, so a crash never leaves half a file; a link is written through and stays a
 // link. A damaged file (unparsable, over 1 MiB, or no regular file at all) reads as no
 // assignments and is kept aside by the next save; a file that cannot be read
-// (permissions, an I/O error) reads as none too, but stays as it is: no save writes it.
+// (permissions, an I/O error), or a link to anything but a regular file, reads as none
+// too, but stays as it is: no save writes it.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     // The assignments kept for a device under a map, one object id per action
     // (INPUT_OBJ_NONE: unassigned); false when there are none or the file is damaged.
     bool Find(const InputGuid& map, const std::string& deviceKey, uint32_t numActions, std::vector<uint32_t>* objIds) const;
-    // Replaces the device's assignments under the map; a damaged file is first renamed
-    // to <name>.damaged (.damaged.1, .damaged.2, ... when taken). False (with a message)
+    // Replaces the device's assignments under the map; a damaged file is renamed to
+    // <name>.damaged (.damaged.1, .damaged.2, ... when taken) once the new one is whole. False (with a message)
     // when the file cannot be written, or is there but cannot be read.
     bool Save(const InputGuid& map, const std::string& deviceKey, const std::vector<uint32_t>& objIds) const;
 

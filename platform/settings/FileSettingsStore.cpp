@@ -315,7 +315,8 @@ bool FileSettingsStore::Open()
     }
     else
     {
-        const std::string message = "Dravik: the settings file " + ShownBytes(m_filePath) + " cannot be read (" + reason +
+        const std::string message = "Dravik: the settings file " + ShownBytes(m_filePath) + " cannot be read (" +
+                                    reason +
                                     (m_bUnreadable ? "); defaults are used and the settings are not saved\n"
                                                    : "); defaults are used\n");
         // Said once however often the game reopens the same file.
