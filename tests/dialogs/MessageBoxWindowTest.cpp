@@ -2,6 +2,7 @@
 // focused, and keys pressed, by xdotool in a process of its own; each lies wholly on the
 // display. Each box is also saved as a picture next to the test. Skipped without a display.
 #include "platform/dialogs/DesktopMessageBoxes.h"
+#include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/MessageBoxView.h"
 #include "platform/dialogs/ModalView.h"
@@ -365,7 +366,7 @@ constexpr int FLOOD_EVENTS = 70000;
 constexpr int FLOOD_BATCH = 2500;
 constexpr int GAME_WIDTH = 320;
 
-// Ends on a key; says which, or that it was closed.
+// A box that ends on a key; says which, or that it was closed.
 class FloodedView final : public ModalView
 {
 public:
@@ -425,6 +426,7 @@ struct Flood
                 end.type = SDL_KEYDOWN;
                 end.key.windowID = box;
                 end.key.keysym.sym = SDLK_n;
+                end.key.keysym.scancode = SDL_SCANCODE_N;
             }
             Push(end);
             return interval;
@@ -436,6 +438,7 @@ struct Flood
         yes.type = SDL_KEYDOWN;
         yes.key.windowID = box;
         yes.key.keysym.sym = SDLK_y;
+        yes.key.keysym.scancode = SDL_SCANCODE_Y;
         SDL_PushEvent(&yes);
         return 0;
     }
@@ -503,21 +506,66 @@ struct Flood
         return event;
     }
 };
+
+// What ended a flooded window: the key it took (0 for none) and whether a quit request did.
+struct FloodEnd
+{
+    int m_iKey = 0;
+    bool m_bQuit = false;
+};
+
+FloodEnd RunBox()
+{
+    FloodedView view;
+    const ModalResult result = ImGuiModalWindow::Run(FLOODED_TITLE, view);
+    EXPECT_EQ(view.m_bClosed, result == MODAL_QUIT);
+    return FloodEnd{view.m_iKey, result == MODAL_QUIT};
 }
 
-// The mouse moved over the game below a box far more often than SDL's queue holds events:
-// the box still takes its own end, and what it leaves for the game is what the game still
-// needs, once: no motion, wheel, key or controller input, no close click of its window, the
-// last size and focus of its window, and the quit request when there was one.
+// The input configuration window's frames, as the game runs them, until a key or the quit.
+FloodEnd RunInputWindow()
+{
+    InputConfigViewData data;
+    data.m_Title = FLOODED_TITLE;
+    data.m_Devices = {"Keyboard"};
+    data.m_Rows = {InputConfigRow{}};
+    ImGuiInputConfigView view;
+    FloodEnd end;
+    if (!view.Open(data))
+    {
+        ADD_FAILURE() << "the input window did not open";
+        return end;
+    }
+    for (int frame = 0; frame < 4000 && end.m_iKey == 0 && !end.m_bQuit; ++frame)
+    {
+        InputConfigViewInput input;
+        end.m_bQuit = !view.Frame(data, &input);
+        for (const InputEvent& event : input.m_Events)
+            if (event.m_Type == INPUT_EVENT_KEY && event.m_iValue == 1)
+                end.m_iKey = event.m_iControl == SDL_SCANCODE_N ? SDLK_n : SDLK_y;
+    }
+    view.Close();
+    return end;
+}
+}
+
+// The mouse moved over the game below a box or the input window far more often than SDL's
+// queue holds events: the window still takes its own end, and what it leaves for the game
+// is what the game still needs, once: no motion, wheel, key or controller input, no close
+// click of its window, the last size and focus of its window, and the quit request when
+// there was one.
 TEST_F(MessageBoxWindowTest, AFloodOfTheGamesEventsNeitherFillsTheQueueNorOutlivesTheBox)
 {
     struct Case
     {
         const char* m_pszEnd;
+        FloodEnd (*m_pRun)();
         bool m_bQuit;
-        ModalResult m_Result;
     };
-    const Case cases[] = {{"the box's own key", false, MODAL_ENDED}, {"a quit request", true, MODAL_QUIT}};
+    const Case cases[] = {{"a box, its own key", RunBox, false},
+                          {"a box, a quit request", RunBox, true},
+                          {"the input window, its own key", RunInputWindow, false},
+                          {"the input window, a quit request", RunInputWindow, true}};
     std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik", GAME_WIDTH, 240, true);
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(game->MakeCurrent());
@@ -530,15 +578,13 @@ TEST_F(MessageBoxWindowTest, AFloodOfTheGamesEventsNeitherFillsTheQueueNorOutliv
         Flood flood;
         flood.m_uGameId = gameId;
         flood.m_bQuit = c.m_bQuit;
-        FloodedView view;
         SDL_TimerID timer = SDL_AddTimer(10, Flood::Tick, &flood);
-        const ModalResult result = ImGuiModalWindow::Run(FLOODED_TITLE, view);
+        const FloodEnd end = c.m_pRun();
         SDL_RemoveTimer(timer);
         EXPECT_EQ(flood.m_iPushed, FLOOD_EVENTS);
         EXPECT_EQ(flood.m_iLost, 0) << "the queue filled up";
-        EXPECT_EQ(result, c.m_Result);
-        EXPECT_EQ(view.m_iKey, c.m_bQuit ? 0 : SDLK_n);
-        EXPECT_EQ(view.m_bClosed, c.m_bQuit);
+        EXPECT_EQ(end.m_bQuit, c.m_bQuit);
+        EXPECT_EQ(end.m_iKey, c.m_bQuit ? 0 : SDLK_n);
 
         int quits = 0, sizes = 0, focus = 0, closes = 0, input = 0, lastWidth = 0;
         SDL_Event event;
@@ -559,7 +605,7 @@ TEST_F(MessageBoxWindowTest, AFloodOfTheGamesEventsNeitherFillsTheQueueNorOutliv
         }
         EXPECT_EQ(quits, c.m_bQuit ? 1 : 0);
         EXPECT_EQ(input, 0);
-        EXPECT_EQ(closes, 0) << "a close click made under the box would quit the game after it";
+        EXPECT_EQ(closes, 0) << "a close click made under the window would quit the game after it";
         EXPECT_EQ(focus, 1);
         EXPECT_EQ(sizes, 1);
         EXPECT_EQ(lastWidth, GAME_WIDTH + (FLOOD_EVENTS - 6) % 7) << "not the last size";
