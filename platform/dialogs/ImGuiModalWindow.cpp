@@ -255,9 +255,9 @@ bool TakeEvents(Uint32 windowId, OwnerWindow& owner, HeldEvents& held, ModalView
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
-        if (HeldEvents::WindowOf(event) != windowId || event.type == SDL_QUIT)
+        if (HeldEvents::WindowOf(event) != windowId)
         {
-            if (!ended && event.type != SDL_QUIT && owner.Take(event))
+            if (!ended && owner.Take(event))
             {
                 continue;
             }
