@@ -7,10 +7,9 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 
-#include <cstring>
-
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/FittedWindow.h"
+#include "platform/dialogs/HeldEvents.h"
 #include "platform/dialogs/OwnerWindow.h"
 
 namespace
@@ -99,13 +98,6 @@ bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
                                           WINDOW_WIDTH, WINDOW_HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window == nullptr)
         return false;
-    Place(window);
-    SDL_ShowWindow(window);
-    // The window manager's frame must fit as well: SDL learns it from the events after
-    // the window shows, or later, and Frame places the window again when it changes.
-    SDL_PumpEvents();
-    m_PlacedFrame = BordersOf(window);
-    Place(window);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr)
     {
@@ -114,9 +106,18 @@ bool ImGuiInputConfigView::Open(const InputConfigViewData& data)
     }
     m_pWindow = window;
     m_pContext = context;
+    // Owned before it shows: the window manager reads what makes it a modal dialog then.
     m_pOwner = std::make_unique<OwnerWindow>();
     m_pOwner->Hold(static_cast<SDL_Window*>(m_pPreviousWindow), static_cast<SDL_GLContext>(m_pPreviousContext), window,
                    context);
+    m_pHeld = std::make_unique<HeldEvents>();
+    Place(window);
+    SDL_ShowWindow(window);
+    // The window manager's frame must fit as well: SDL learns it from the events after
+    // the window shows, or later, and Frame places the window again when it changes.
+    SDL_PumpEvents();
+    m_PlacedFrame = BordersOf(window);
+    Place(window);
     SDL_GL_MakeCurrent(window, context);
     SDL_RaiseWindow(window);
 
@@ -153,14 +154,10 @@ void ImGuiInputConfigView::Close()
                            static_cast<SDL_GLContext>(m_pPreviousContext));
     m_pContext = m_pWindow = nullptr;
     m_pOwner.reset();
-    // Whatever was meant for the game's window goes back in the queue for it.
-    for (size_t offset = 0; offset + sizeof(SDL_Event) <= m_KeptEvents.size(); offset += sizeof(SDL_Event))
-    {
-        SDL_Event event;
-        std::memcpy(&event, m_KeptEvents.data() + offset, sizeof(event));
-        SDL_PushEvent(&event);
-    }
-    m_KeptEvents.clear();
+    // What the game still needs goes back to the queue for it, once.
+    if (m_pHeld != nullptr)
+        m_pHeld->Release();
+    m_pHeld.reset();
 }
 
 bool ImGuiInputConfigView::Frame(const InputConfigViewData& data, InputConfigViewInput* input)
@@ -175,27 +172,27 @@ bool ImGuiInputConfigView::Frame(const InputConfigViewData& data, InputConfigVie
 
     bool open = true;
     Uint32 ownId = SDL_GetWindowID(window);
+    // One pump a frame: a flood that outruns the loop must not keep it from drawing.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
         if (m_pOwner != nullptr && m_pOwner->Take(event))
             continue;
-        bool other = (event.type == SDL_WINDOWEVENT && event.window.windowID != ownId) ||
-                     ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.windowID != ownId) ||
-                     event.type == SDL_QUIT;
-        if (event.type == SDL_WINDOWEVENT && event.window.windowID == ownId &&
-            event.window.event == SDL_WINDOWEVENT_CLOSE)
-            open = false;
-        if (event.type == SDL_QUIT)
-            open = false;
-        if (other)
+        // This window's events, and the controllers' that it binds; the rest is held once
+        // for the game or dropped.
+        const Uint32 windowId = HeldEvents::WindowOf(event);
+        InputEvent inputEvent;
+        const bool used = windowId == ownId || (windowId == 0 && ToInputEvent(event, &inputEvent));
+        if (!used)
         {
-            const char* bytes = reinterpret_cast<const char*>(&event);
-            m_KeptEvents.insert(m_KeptEvents.end(), bytes, bytes + sizeof(event));
+            if (m_pHeld->Hold(event))
+                open = false;
             continue;
         }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            open = false;
         ImGui_ImplSDL2_ProcessEvent(&event);
-        InputEvent inputEvent;
         if (ToInputEvent(event, &inputEvent))
             input->m_Events.push_back(inputEvent);
     }

@@ -8,6 +8,7 @@
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/InputConfigView.h"
 
+class HeldEvents;
 class OwnerWindow;
 
 // A rectangle in a window's client pixels.
@@ -45,13 +46,13 @@ private:
     void* m_pImGui = nullptr;
     void* m_pPreviousWindow = nullptr;
     void* m_pPreviousContext = nullptr;
-    std::vector<char> m_KeptEvents;
-    // The game's window below, while open.
+    // The game's window below, while open, and what the game still needs of its events.
     std::unique_ptr<OwnerWindow> m_pOwner;
+    std::unique_ptr<HeldEvents> m_pHeld;
     bool m_bCapture = false;
     std::vector<uint32_t> m_LastFrame;
     int m_iFrameWidth = 0;
-    int m_iFrameHeight = 0;  // other windows' events, handed back on close
+    int m_iFrameHeight = 0;
     InputConfigViewRect m_OkRect;
     InputConfigViewRect m_CancelRect;
     FrameBorders m_PlacedFrame;  // the frame the window was last placed for

@@ -3,6 +3,7 @@
 
 #include "platform/dialogs/DisplayFit.h"
 #include "platform/dialogs/FittedWindow.h"
+#include "platform/dialogs/HeldEvents.h"
 #include "platform/dialogs/OwnerWindow.h"
 
 #include <SDL.h>
@@ -37,24 +38,6 @@ bool StartVideo()
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-// The window an event belongs to; 0 for events of no window (quit, devices, ...).
-Uint32 EventWindow(const SDL_Event& event)
-{
-    switch (event.type)
-    {
-    case SDL_WINDOWEVENT: return event.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return event.key.windowID;
-    case SDL_TEXTEDITING: return event.edit.windowID;
-    case SDL_TEXTINPUT: return event.text.windowID;
-    case SDL_MOUSEMOTION: return event.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return event.button.windowID;
-    case SDL_MOUSEWHEEL: return event.wheel.windowID;
-    default: return 0;
-    }
-}
-
 // Removes what is still queued for a window that is gone, so that no later loop takes
 // its focus or key events for the game's own; every other event keeps its place.
 void DropWindowEvents(Uint32 windowId)
@@ -72,7 +55,7 @@ void DropWindowEvents(Uint32 windowId)
         }
         for (int i = 0; i < count; ++i)
         {
-            if (EventWindow(events[static_cast<size_t>(i)]) != windowId)
+            if (HeldEvents::WindowOf(events[static_cast<size_t>(i)]) != windowId)
             {
                 others.push_back(events[static_cast<size_t>(i)]);
             }
@@ -163,6 +146,8 @@ public:
             SDL_DestroyWindow(m_pWindow);
             DropWindowEvents(windowId);
         }
+        // What the program still needs goes back once, ahead of what came since.
+        m_Held.Release();
         m_Foreground.Release();
         if (m_pPreviousWindow != nullptr)
         {
@@ -197,7 +182,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
 
         m_pWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320, 120,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP);
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (m_pWindow == nullptr)
         {
             return false;
@@ -242,6 +227,7 @@ public:
     bool m_bPlatformReady = false;
     bool m_bRendererReady = false;
     OwnerWindow m_Owner;
+    HeldEvents m_Held;
 
 private:
     SDL_Window* m_pPreviousWindow = nullptr;
@@ -258,67 +244,51 @@ bool IsFullScreenKey(const SDL_Keysym& key)
     return (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0;
 }
 
-// Takes this window's events out of the queue and leaves the others, in their order.
-// True when the loop must end; *pResult then says why.
-bool TakeEvents(Uint32 windowId, OwnerWindow& owner, ModalView& view, ModalResult* pResult)
+// Takes every event out of the queue: this window's go to the view, the owner acts on what
+// it must, and the rest is held once or dropped, so nothing piles up while the window is
+// open. True when the loop must end; *pResult then says why.
+bool TakeEvents(Uint32 windowId, OwnerWindow& owner, HeldEvents& held, ModalView& view, ModalResult* pResult)
 {
-    SDL_PumpEvents();
-    std::vector<SDL_Event> events(256);
-    std::vector<SDL_Event> others;
     bool ended = false;
-    for (;;)
+    // One pump a frame: a flood that outruns the loop must not keep it from drawing.
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
     {
-        int count = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
-                                   SDL_LASTEVENT);
-        if (count <= 0)
+        if (HeldEvents::WindowOf(event) != windowId)
         {
-            break;
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            const SDL_Event& event = events[static_cast<size_t>(i)];
-            if (event.type == SDL_QUIT)
+            if (!ended && owner.Take(event))
             {
-                // The program's loop must still see the quit.
-                others.push_back(event);
-                if (!ended)
-                {
-                    view.OnClose();
-                    *pResult = MODAL_QUIT;
-                    ended = true;
-                }
                 continue;
             }
-            if (EventWindow(event) != windowId || ended)
-            {
-                if (!ended && owner.Take(event))
-                {
-                    continue;
-                }
-                others.push_back(event);
-                continue;
-            }
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (held.Hold(event) && !ended)
             {
                 view.OnClose();
-                *pResult = MODAL_CLOSED;
+                *pResult = MODAL_QUIT;
                 ended = true;
-                continue;
             }
-            if (event.type == SDL_KEYDOWN && IsFullScreenKey(event.key.keysym))
-            {
-                continue;
-            }
-            if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && view.OnKey(event.key.keysym.sym))
-            {
-                continue;
-            }
-            ImGui_ImplSDL2_ProcessEvent(&event);
+            continue;
         }
-    }
-    if (!others.empty())
-    {
-        SDL_PeepEvents(others.data(), static_cast<int>(others.size()), SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        if (ended)
+        {
+            continue;
+        }
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
+        {
+            view.OnClose();
+            *pResult = MODAL_CLOSED;
+            ended = true;
+            continue;
+        }
+        if (event.type == SDL_KEYDOWN && IsFullScreenKey(event.key.keysym))
+        {
+            continue;
+        }
+        if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && view.OnKey(event.key.keysym.sym))
+        {
+            continue;
+        }
+        ImGui_ImplSDL2_ProcessEvent(&event);
     }
     return ended;
 }
@@ -423,7 +393,7 @@ ModalResult ImGuiModalWindow::Run(const char* pszTitle, ModalView& view)
     ModalResult result = MODAL_ENDED;
     for (;;)
     {
-        if (TakeEvents(windowId, window.m_Owner, view, &result))
+        if (TakeEvents(windowId, window.m_Owner, window.m_Held, view, &result))
         {
             return result;
         }

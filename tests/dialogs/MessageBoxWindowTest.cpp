@@ -2,8 +2,10 @@
 // focused, and keys pressed, by xdotool in a process of its own; each lies wholly on the
 // display. Each box is also saved as a picture next to the test. Skipped without a display.
 #include "platform/dialogs/DesktopMessageBoxes.h"
+#include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/dialogs/ImGuiModalWindow.h"
 #include "platform/dialogs/MessageBoxView.h"
+#include "platform/dialogs/ModalView.h"
 #include "platform/window/GameWindow.h"
 
 #include "DesktopTestSupport.h"
@@ -11,6 +13,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -135,7 +138,7 @@ TEST_F(MessageBoxWindowTest, WarningWithLongTextWraps)
     EXPECT_EQ(ShowAndAnswer(request, "Return", "box_warning"), BOX_ANSWER_OK);
 }
 
-TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
+TEST_F(MessageBoxWindowTest, LeavesEventsOfNoWindowQueuedAndTheGameContextCurrent)
 {
     std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik", 320, 240, true);
     ASSERT_NE(game, nullptr);
@@ -150,7 +153,7 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.windowID = 9999;
-    key.key.keysym.sym = SDLK_y; // a Y for another window must not answer the box
+    key.key.keysym.sym = SDLK_y; // a Y for another window answers nothing and is not kept
     SDL_PushEvent(&key);
     mine.user.code = 42;
     SDL_PushEvent(&mine);
@@ -178,7 +181,7 @@ TEST_F(MessageBoxWindowTest, LeavesOtherEventsQueuedAndTheGameContextCurrent)
             seen.push_back(0);
         }
     }
-    EXPECT_EQ(seen, (std::vector<int>{41, 0, 42}));
+    EXPECT_EQ(seen, (std::vector<int>{41, 42}));
     EXPECT_EQ(leftByTheBox, 0) << "the box's own events must not outlive it";
 }
 
@@ -353,4 +356,258 @@ TEST_F(MessageBoxWindowTest, TallBoxKeepsItsButtonsInReach)
 
     EXPECT_EQ(ShowAndAnswer(request, "y", "box_tall"), BOX_ANSWER_YES);
     EXPECT_EQ(ShowAndAnswer(request, "Return"), BOX_ANSWER_NO);
+}
+
+namespace
+{
+constexpr const char* FLOODED_TITLE = "Flooded Box";
+// Far more than SDL's queue holds (65,535 events), in batches a frame of the box can take.
+constexpr int FLOOD_EVENTS = 70000;
+constexpr int FLOOD_BATCH = 2500;
+constexpr int GAME_WIDTH = 320;
+
+// A box that ends on a key; says which, or that it was closed.
+class FloodedView final : public ModalView
+{
+public:
+    void Measure(float, float, float* pWidth, float* pHeight) override
+    {
+        *pWidth = 240.0f;
+        *pHeight = 60.0f;
+    }
+    bool Draw() override
+    {
+        ImGui::TextUnformatted("Press N");
+        return m_iKey == 0;
+    }
+    bool OnKey(int keyCode) override
+    {
+        m_iKey = keyCode;
+        return true;
+    }
+    void OnClose() override { m_bClosed = true; }
+
+    int m_iKey = 0;
+    bool m_bClosed = false;
+};
+
+// What the player's desktop sends the game's window below the box while the mouse moves
+// over it, then what ends the box: its own N key, or a quit request. Runs on SDL's timer
+// thread, one batch a tick. A box that never ends (its queue full, the end lost) is given
+// a Y once the queue is emptied, so the test fails instead of hanging.
+struct Flood
+{
+    Uint32 m_uGameId = 0;
+    bool m_bQuit = false;
+    int m_iPushed = 0;
+    int m_iLost = 0;
+    int m_iTicksAfter = 0;
+
+    static Uint32 Tick(Uint32 interval, void* self) { return static_cast<Flood*>(self)->Next(interval); }
+
+    Uint32 Next(Uint32 interval)
+    {
+        Uint32 box = BoxId();
+        if (box == 0)
+            return interval;
+        if (m_iPushed < FLOOD_EVENTS)
+        {
+            for (int i = 0; i < FLOOD_BATCH && m_iPushed < FLOOD_EVENTS; ++i, ++m_iPushed)
+                Push(GameEvent(m_iPushed));
+            return interval;
+        }
+        if (m_iTicksAfter++ == 0)
+        {
+            SDL_Event end{};
+            if (m_bQuit)
+                end.type = SDL_QUIT;
+            else
+            {
+                end.type = SDL_KEYDOWN;
+                end.key.windowID = box;
+                end.key.keysym.sym = SDLK_n;
+                end.key.keysym.scancode = SDL_SCANCODE_N;
+            }
+            Push(end);
+            return interval;
+        }
+        if (m_iTicksAfter < 200)
+            return interval;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_Event yes{};
+        yes.type = SDL_KEYDOWN;
+        yes.key.windowID = box;
+        yes.key.keysym.sym = SDLK_y;
+        yes.key.keysym.scancode = SDL_SCANCODE_Y;
+        SDL_PushEvent(&yes);
+        return 0;
+    }
+
+    void Push(SDL_Event event)
+    {
+        if (SDL_PushEvent(&event) != 1)
+            ++m_iLost;
+    }
+
+    static Uint32 BoxId()
+    {
+        for (Uint32 id = 1; id < 256; ++id)
+        {
+            SDL_Window* window = SDL_GetWindowFromID(id);
+            if (window != nullptr && std::strcmp(SDL_GetWindowTitle(window), FLOODED_TITLE) == 0)
+                return id;
+        }
+        return 0;
+    }
+
+    // Mostly motion over the game; now and then what else its window gets: the wheel, a
+    // key let go, the pointer leaving and entering, a size, the focus, a close click, and a
+    // controller's stick.
+    SDL_Event GameEvent(int i) const
+    {
+        SDL_Event event{};
+        switch (i % 10)
+        {
+        case 1:
+            event.type = SDL_MOUSEWHEEL;
+            event.wheel.windowID = m_uGameId;
+            event.wheel.y = 1;
+            break;
+        case 2:
+            event.type = SDL_KEYUP;
+            event.key.windowID = m_uGameId;
+            event.key.keysym.sym = SDLK_LEFT;
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            event.type = SDL_WINDOWEVENT;
+            event.window.windowID = m_uGameId;
+            event.window.event = i % 10 == 3   ? SDL_WINDOWEVENT_LEAVE
+                                 : i % 10 == 4 ? SDL_WINDOWEVENT_SIZE_CHANGED
+                                 : i % 10 == 5 ? SDL_WINDOWEVENT_FOCUS_LOST
+                                               : SDL_WINDOWEVENT_CLOSE;
+            event.window.data1 = GAME_WIDTH + i % 7;
+            event.window.data2 = 240;
+            break;
+        case 7:
+            event.type = SDL_CONTROLLERAXISMOTION;
+            event.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+            event.caxis.value = static_cast<Sint16>(i % 30000);
+            break;
+        default:
+            event.type = SDL_MOUSEMOTION;
+            event.motion.windowID = m_uGameId;
+            event.motion.x = i % 2;
+            event.motion.y = 1;
+            break;
+        }
+        return event;
+    }
+};
+
+// What ended a flooded window: the key it took (0 for none) and whether a quit request did.
+struct FloodEnd
+{
+    int m_iKey = 0;
+    bool m_bQuit = false;
+};
+
+FloodEnd RunBox()
+{
+    FloodedView view;
+    const ModalResult result = ImGuiModalWindow::Run(FLOODED_TITLE, view);
+    EXPECT_EQ(view.m_bClosed, result == MODAL_QUIT);
+    return FloodEnd{view.m_iKey, result == MODAL_QUIT};
+}
+
+// The input configuration window's frames, as the game runs them, until a key or the quit.
+FloodEnd RunInputWindow()
+{
+    InputConfigViewData data;
+    data.m_Title = FLOODED_TITLE;
+    data.m_Devices = {"Keyboard"};
+    data.m_Rows = {InputConfigRow{}};
+    ImGuiInputConfigView view;
+    FloodEnd end;
+    if (!view.Open(data))
+    {
+        ADD_FAILURE() << "the input window did not open";
+        return end;
+    }
+    for (int frame = 0; frame < 4000 && end.m_iKey == 0 && !end.m_bQuit; ++frame)
+    {
+        InputConfigViewInput input;
+        end.m_bQuit = !view.Frame(data, &input);
+        for (const InputEvent& event : input.m_Events)
+            if (event.m_Type == INPUT_EVENT_KEY && event.m_iValue == 1)
+                end.m_iKey = event.m_iControl == SDL_SCANCODE_N ? SDLK_n : SDLK_y;
+    }
+    view.Close();
+    return end;
+}
+}
+
+// The mouse moved over the game below a box or the input window far more often than SDL's
+// queue holds events: the window still takes its own end, and what it leaves for the game
+// is what the game still needs, once: no motion, wheel, key or controller input, no close
+// click of its window, the last size and focus of its window, and the quit request when
+// there was one.
+TEST_F(MessageBoxWindowTest, AFloodOfTheGamesEventsNeitherFillsTheQueueNorOutlivesTheBox)
+{
+    struct Case
+    {
+        const char* m_pszEnd;
+        FloodEnd (*m_pRun)();
+        bool m_bQuit;
+    };
+    const Case cases[] = {{"a box, its own key", RunBox, false},
+                          {"a box, a quit request", RunBox, true},
+                          {"the input window, its own key", RunInputWindow, false},
+                          {"the input window, a quit request", RunInputWindow, true}};
+    std::unique_ptr<GameWindow> game = GameWindow::Create("Dravik", GAME_WIDTH, 240, true);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(game->MakeCurrent());
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    const Uint32 gameId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszEnd);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Flood flood;
+        flood.m_uGameId = gameId;
+        flood.m_bQuit = c.m_bQuit;
+        SDL_TimerID timer = SDL_AddTimer(10, Flood::Tick, &flood);
+        const FloodEnd end = c.m_pRun();
+        SDL_RemoveTimer(timer);
+        EXPECT_EQ(flood.m_iPushed, FLOOD_EVENTS);
+        EXPECT_EQ(flood.m_iLost, 0) << "the queue filled up";
+        EXPECT_EQ(end.m_bQuit, c.m_bQuit);
+        EXPECT_EQ(end.m_iKey, c.m_bQuit ? 0 : SDLK_n);
+
+        int quits = 0, sizes = 0, focus = 0, closes = 0, input = 0, lastWidth = 0;
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+        {
+            quits += event.type == SDL_QUIT;
+            input += event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL || event.type == SDL_KEYUP ||
+                     event.type == SDL_CONTROLLERAXISMOTION;
+            if (event.type != SDL_WINDOWEVENT || event.window.windowID != gameId)
+                continue;
+            closes += event.window.event == SDL_WINDOWEVENT_CLOSE;
+            focus += event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && event.window.data1 >= GAME_WIDTH)
+            {
+                ++sizes;
+                lastWidth = event.window.data1;
+            }
+        }
+        EXPECT_EQ(quits, c.m_bQuit ? 1 : 0);
+        EXPECT_EQ(input, 0);
+        EXPECT_EQ(closes, 0) << "a close click made under the window would quit the game after it";
+        EXPECT_EQ(focus, 1);
+        EXPECT_EQ(sizes, 1);
+        EXPECT_EQ(lastWidth, GAME_WIDTH + (FLOOD_EVENTS - 6) % 7) << "not the last size";
+    }
 }

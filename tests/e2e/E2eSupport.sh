@@ -127,6 +127,22 @@ e2e_start_display()
     e2e_fail "Xvfb did not start a display: $(tail -n 5 "$E2E_DIR/xvfb.log")"
 }
 
+# Ends the window manager and the display (the program must have ended first), so that
+# e2e_start_display can start another, of another size.
+e2e_stop_display()
+{
+    if [ -n "$E2E_WM_PID" ]; then
+        kill -TERM "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
+        E2E_WM_PID=""
+    fi
+    if [ -n "$E2E_DISPLAY_PID" ]; then
+        kill -TERM "$E2E_DISPLAY_PID" 2>/dev/null
+        wait "$E2E_DISPLAY_PID" 2>/dev/null
+        E2E_DISPLAY_PID=""
+    fi
+}
+
 # Openbox on our display, once it manages the screen: it then names itself on the root
 # window through _NET_SUPPORTING_WM_CHECK.
 e2e_start_window_manager()

@@ -4,7 +4,12 @@
 # answered Yes, then the study's boxes up to "Survey Part 2". While a box is up it has the
 # keys and lies above the game, also after a click on the game; once it is answered the
 # game is on the screen again, full screen, and drawing. Then in a window: what a box
-# uncovers of the game shows the game again, not the box's remains.
+# uncovers of the game shows the game again, not the box's remains. Before all that, in a
+# window on the real clock: each box is a modal dialog of the game's window; 70,000 mouse
+# motions over the game under a box neither keep the box from its key nor SIGTERM from
+# ending the game; a click on the game's close button under a box goes nowhere; another
+# program activated comes over the box, and a click on the game brings the box back. At the
+# end, on a 640 x 480 screen: after F4, Fullscreen, OK the question sits on white.
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
@@ -154,6 +159,105 @@ client_of()
 # rect X Y W H: the ImageMagick rectangle of that area.
 rect() { echo "rectangle $1,$2 $(($1 + $3 - 1)),$(($2 + $4 - 1))"; }
 
+# ---------------------------------------------------------------------------------------
+# A box left open, in a window, on the real clock: the game's events do not pile up, a
+# close click on the game goes nowhere, and the box is above the game only.
+
+# The box is a modal dialog transient for the game, not a window above every program.
+check_dialog()
+{
+    local title=$1 id props
+    id=$(e2e_wait_window "$title" 30) || exit 1
+    props=$(xprop -id "$id" WM_TRANSIENT_FOR _NET_WM_STATE _NET_WM_WINDOW_TYPE 2>&1)
+    grep -q "WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$game")\$" <<<"$props" &&
+        grep -q '_NET_WM_STATE_MODAL' <<<"$props" && ! grep -q '_NET_WM_STATE_ABOVE' <<<"$props" &&
+        grep -q '_NET_WM_WINDOW_TYPE_DIALOG' <<<"$props" ||
+        e2e_fail "\"$title\" is not a modal dialog of the game's window: $(tr -s '\n' ' ' <<<"$props")"
+}
+
+# 70,000 motions of the mouse over the game, beside the box: more events than SDL's queue holds.
+flood_game()
+{
+    local x y w h
+    read -r x y w h < <(client_of "$game") || e2e_fail "the game's window is gone"
+    awk -v x=$((x + 12)) -v y=$((y + h - 12)) \
+        'BEGIN { for (i = 0; i < 70000; i++) printf "mousemove %d %d\n", x + i % 2, y - i % 3 }' |
+        timeout 300 xdotool - || e2e_fail "cannot move the mouse over the game"
+}
+
+# stack_index ID: where the window lies among the window manager's clients, from the bottom.
+stack_index()
+{
+    local ids i
+    read -ra ids <<<"$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed 's/^[^#]*# //; s/,//g')"
+    for i in "${!ids[@]}"; do
+        ((ids[i] == $1)) && echo "$i" && return 0
+    done
+    echo -1
+}
+
+# above LOWER UPPER: UPPER lies above LOWER.
+above() { (($(stack_index "$2") > $(stack_index "$1") && $(stack_index "$1") >= 0)); }
+
+# The mouse over the game under "Dravik Survey" far more often than SDL's queue holds
+# events: N still answers it; after the same flood under "How to Play" SIGTERM still ends
+# the game at once, with its settings saved.
+e2e_start
+game=$(e2e_wait_window Dravik 120) || exit 1
+check_dialog "Dravik Survey"
+flood_game
+e2e_answer "Dravik Survey" n 30
+check_dialog "How to Play"
+flood_game
+kill -TERM "$E2E_PID"
+rc=0
+e2e_wait_exit 5 || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "after a flood of motions under a box the program exited with $rc after SIGTERM"
+e2e_check_settings
+
+# A click on the game's close button (openbox draws it at the frame's top right) while a box
+# is up goes nowhere: the game goes on after the box.
+e2e_fresh_run
+e2e_start
+game=$(e2e_wait_window Dravik 120) || exit 1
+e2e_wait_window "Dravik Survey" 120 >/dev/null
+read -r fx fy fw fh < <(frame_of "$game")
+read -r _ _ frame_top _ < <(xprop -id "$game" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+timeout 20 xdotool mousemove $((fx + fw - 12)) $((fy + frame_top / 2)) click 1 || e2e_fail "cannot click the close button"
+sleep 1
+e2e_answer "Dravik Survey" n 30
+box=$(e2e_wait_window "How to Play" 30) || exit 1
+
+# Another program activated while the box is up comes above it; a click on the game then
+# brings the box back above the game, with the keys.
+xmessage -title "Another Program" -geometry +4+4 "Another program, activated over the box" &
+other_pid=$!
+other=$(e2e_wait_window "Another Program" 30) || exit 1
+timeout 20 xdotool windowactivate --sync "$other" || e2e_fail "cannot activate the other program"
+other_over_box() { above "$box" "$other" && above "$game" "$box"; }
+e2e_until 10 other_over_box ||
+    e2e_fail "the other program is not above \"How to Play\": stacking $(xprop -root _NET_CLIENT_LIST_STACKING)"
+take_screen WindowManagerTest_OtherProgramOverBox.png
+read -r gx gy gw gh < <(client_of "$game")
+timeout 20 xdotool mousemove $((gx + gw - 12)) $((gy + gh - 12)) click 1 || e2e_fail "cannot click on the game"
+box_back() { above "$game" "$box" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]; }
+e2e_until 10 box_back ||
+    e2e_fail "a click on the game did not bring \"How to Play\" back above it: focus $(xdotool getwindowfocus)," \
+        "stacking $(xprop -root _NET_CLIENT_LIST_STACKING)"
+take_screen WindowManagerTest_BoxBackAfterClick.png
+kill "$other_pid" 2>/dev/null
+wait "$other_pid" 2>/dev/null
+answer_held "How to Play" Return
+e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 30 60
+e2e_running || e2e_fail "the close click made under the box ended the game"
+kill -TERM "$E2E_PID"
+rc=0
+e2e_wait_exit 30 || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+
+# ---------------------------------------------------------------------------------------
+# Full screen through the boxes, under the faked clock.
+e2e_fresh_run
 e2e_measure_speed window_manager go_full_screen
 e2e_start_faked
 # Alt+Return, the full-screen key, is no answer: the open box stays open.
@@ -239,5 +343,45 @@ e2e_answer "Survey Introduction" Return
 kill -TERM "$E2E_PID"
 rc=0
 e2e_wait_exit 60 || rc=$?
+[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+
+# F4, Fullscreen, OK on a 640 x 480 screen: the new device asks the play-mode question over
+# the window's background, white over the whole screen, not over where the window was.
+e2e_stop_display
+export E2E_SCREEN=640x480x24
+e2e_start_display
+e2e_start_window_manager
+e2e_fresh_run
+e2e_start
+e2e_answer "Dravik Survey" n 120
+e2e_answer "How to Play" Return
+game=$(e2e_wait_window Dravik 30) || exit 1
+timeout 20 xdotool windowactivate --sync "$game" || e2e_fail "cannot activate the game's window"
+timeout 20 xdotool key F4 || e2e_fail "cannot type F4"
+settings=$(e2e_wait_window "Direct3D Settings" 30) || exit 1
+sleep 1
+read -r sx sy _ _ < <(client_of "$settings")
+# The "Fullscreen" choice lies below "Windowed" in the display mode group.
+timeout 20 xdotool mousemove $((sx + 19)) $((sy + 144)) click 1 || e2e_fail "cannot click Fullscreen"
+sleep 0.5
+timeout 60 import -window "$settings" "$E2E_OUT/WindowManagerTest_SettingsFullscreen.png" ||
+    e2e_fail "cannot take a screenshot of the settings"
+e2e_answer "Direct3D Settings" Return
+question=$(e2e_wait_window "Dravik Survey" 60) || exit 1
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+e2e_until 20 game_full_screen || e2e_fail "after F4, Fullscreen, OK the game is not full screen: $(describe_game)"
+sleep 1
+read -r qx qy qw qh < <(frame_of "$question")
+take_screen WindowManagerTest_QuestionAfterFullscreen.png
+# Pixels outside the question's box that are not white.
+stray=$(convert "$E2E_OUT/WindowManagerTest_QuestionAfterFullscreen.png" -fill white -draw "$(rect "$qx" "$qy" "$qw" "$qh")" \
+    -colorspace gray -threshold 98% -negate -format '%[fx:int(mean*w*h+0.5)]' info:)
+e2e_figure "window manager: $stray pixels outside the question after F4, Fullscreen, OK are not the window's background"
+[ "$stray" -eq 0 ] ||
+    e2e_fail "outside the question's box $stray pixels are not the window's white (see WindowManagerTest_QuestionAfterFullscreen.png)"
+e2e_answer "Dravik Survey" n 30
+kill -TERM "$E2E_PID"
+rc=0
+e2e_wait_exit 30 || rc=$?
 [ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
 echo "PASS"
