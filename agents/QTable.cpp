@@ -1,6 +1,5 @@
 #include "agents/QTable.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

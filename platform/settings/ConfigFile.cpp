@@ -1,8 +1,7 @@
-// Reading, keeping aside and replacing the game's own files in its config folder.
+// Reading and keeping aside the game's own files in its config folder.
 #include "platform/settings/ConfigFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>

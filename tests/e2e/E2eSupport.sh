@@ -271,6 +271,17 @@ e2e_wait_exit()
     return "$rc"
 }
 
+# e2e_end_by SIGNAL SECONDS [WHEN]: sends the program SIGNAL (TERM, HUP, ...) and fails
+# unless it ends cleanly (exit 0) within SECONDS; WHEN says what came before, for the message.
+e2e_end_by()
+{
+    local signal=$1 seconds=$2 when=${3:-}
+    kill "-$signal" "$E2E_PID"
+    local rc=0
+    e2e_wait_exit "$seconds" || rc=$?
+    [ "$rc" -eq 0 ] || e2e_fail "${when:+$when }the program exited with $rc after SIG$signal"
+}
+
 # e2e_screenshot TITLE FILE: the window as the display shows it, as a PNG under E2E_OUT;
 # one that never drew is a single flat colour, a match on the screen is many.
 e2e_screenshot()

@@ -20,10 +20,7 @@ e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 60 120
 
 e2e_screenshot Dravik PracticeTest_MatchOnScreen.png
 
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 60 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+e2e_end_by TERM 60
 
 e2e_check_settings
 # The window kept the size laid out for a 1920 x 1080 desktop.
@@ -36,9 +33,6 @@ e2e_start
 e2e_answer "Dravik Survey" n 120
 e2e_answer "How to Play" Return
 e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 10 120
-kill -HUP "$E2E_PID"
-rc=0
-e2e_wait_exit 60 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGHUP"
+e2e_end_by HUP 60
 e2e_check_settings
 echo "PASS"

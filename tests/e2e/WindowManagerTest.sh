@@ -209,10 +209,7 @@ flood_game
 e2e_answer "Dravik Survey" n 30
 check_dialog "How to Play"
 flood_game
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 5 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "after a flood of motions under a box the program exited with $rc after SIGTERM"
+e2e_end_by TERM 5 "after a flood of motions under a box"
 e2e_check_settings
 
 # A click on the game's close button (openbox draws it at the frame's top right) while a box
@@ -250,10 +247,7 @@ wait "$other_pid" 2>/dev/null
 answer_held "How to Play" Return
 e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 30 60
 e2e_running || e2e_fail "the close click made under the box ended the game"
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 30 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+e2e_end_by TERM 30
 
 # ---------------------------------------------------------------------------------------
 # Full screen through the boxes, under the faked clock.
@@ -284,10 +278,7 @@ e2e_screenshot Dravik WindowManagerTest_FullScreenAfterBoxes.png
 click_beside_box "Survey Part 2" Return "$E2E_WAIT_MATCH" WindowManagerTest_SurveyPart2AfterClick.png
 game_drawing_after_box "\"Survey Part 2\""
 
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 60 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+e2e_end_by TERM 60
 
 # In a window, a practice match to its end, then "Game Over!" (Yes), "How to Play" and
 # "Survey Introduction": where "How to Play" was and "Survey Introduction" is not, the game
@@ -340,10 +331,7 @@ e2e_figure "window manager: $changed of $uncovered pixels uncovered by \"How to 
     e2e_fail "where \"How to Play\" was, $changed of $uncovered pixels are not the game's (see WindowManagerTest_WindowUnderSurveyIntroduction.png)"
 e2e_answer "Survey Introduction" Return
 
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 60 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+e2e_end_by TERM 60
 
 # F4, Fullscreen, OK on a 640 x 480 screen: the new device asks the play-mode question over
 # the window's background, white over the whole screen, not over where the window was.
@@ -380,8 +368,5 @@ e2e_figure "window manager: $stray pixels outside the question after F4, Fullscr
 [ "$stray" -eq 0 ] ||
     e2e_fail "outside the question's box $stray pixels are not the window's white (see WindowManagerTest_QuestionAfterFullscreen.png)"
 e2e_answer "Dravik Survey" n 30
-kill -TERM "$E2E_PID"
-rc=0
-e2e_wait_exit 30 || rc=$?
-[ "$rc" -eq 0 ] || e2e_fail "the program exited with $rc after SIGTERM"
+e2e_end_by TERM 30
 echo "PASS"
