@@ -883,7 +883,6 @@ namespace
 {
 // The assignments' map, as the game names its file.
 constexpr InputGuid MAP = {0xE00B3C30, 0xB0FC, 0x4DE4, {0xA6, 0x77, 0x7F, 0xBE, 0x97, 0x98, 0x1A, 0x28}};
-const char* const ASSIGNMENTS = "Dravik input assignments 1\n{KEYS} 9 1c\n";
 
 // The game's two stores, each saving once: the settings' eight values, one OK of F3.
 struct StoreSave
