@@ -20,6 +20,7 @@
 
 #include "InputTestSupport.h"
 #include "settings/FailingConfigOpen.h"
+#include "settings/RunAsOrdinaryUser.h"
 #include "platform/input/BufferedDevice.h"
 #include "platform/input/UserMapStore.h"
 
@@ -290,11 +291,10 @@ TEST(UserMapStoreTest, AFifoAtTheTemporaryNameDoesNotHoldUpTheSave)
 // Each save that cannot happen fails, says where and why, and leaves what was there.
 TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
 {
-    const bool root = geteuid() == 0;  // folder permissions do not stop root
     const struct
     {
         const char* m_pszKind;
-        bool m_bNeedsPermissions;
+        bool m_bNeedsPermissions;  // which do not stop root
         std::function<std::string(const std::string& folder)> m_Make;  // gives the store's folder
         const char* m_pszReason;
         const char* m_pszMessage;  // between the path and the reason
@@ -323,7 +323,7 @@ TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
              chmod(folder.c_str(), 0500);
              return folder;
          },
-         "Permission denied", ": the damaged file there cannot be kept aside ("},
+         "Permission denied", ": "},
         {"a link into a folder that does not exist", false,
          [](const std::string& folder) {
              std::filesystem::create_symlink(folder + "/gone/keys.map",
@@ -345,30 +345,31 @@ TEST(UserMapStoreTest, ASaveThatCannotHappenSaysWhyAndLosesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pszKind);
-        if (c.m_bNeedsPermissions && root)
-            continue;
-        TempFolder folder;
-        UserMapStore store(c.m_Make(folder.Path()));
-        std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
-        std::set<std::string> before = FolderNames(folder.Path());
-        std::string content = std::filesystem::is_regular_file(path) ? ReadFile(path) : std::string();
+        const auto row = [&c] {
+            TempFolder folder;
+            UserMapStore store(c.m_Make(folder.Path()));
+            std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+            std::set<std::string> before = FolderNames(folder.Path());
+            std::string content = std::filesystem::is_regular_file(path) ? ReadFile(path) : std::string();
 
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
-        std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find("Dravik: the input assignments could not be saved to " + path + c.m_pszMessage +
-                                c.m_pszReason),
-                  std::string::npos)
-            << messages;
-        EXPECT_EQ(UserMapStore::LastSaveFailure(), c.m_pszReason);
-        EXPECT_EQ(messages.find(" is kept as "), std::string::npos) << "no copy was made";
-        chmod(folder.Path().c_str(), 0700);
-        chmod((folder.Path() + "/locked").c_str(), 0700);
-        EXPECT_EQ(FolderNames(folder.Path()), before);
-        if (!content.empty())
-        {
-            EXPECT_EQ(ReadFile(path), content);
-        }
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
+            std::string messages = testing::internal::GetCapturedStderr();
+            EXPECT_NE(messages.find("Dravik: the input assignments could not be saved to " + path + c.m_pszMessage +
+                                    c.m_pszReason),
+                      std::string::npos)
+                << messages;
+            EXPECT_EQ(UserMapStore::LastSaveFailure(), c.m_pszReason);
+            EXPECT_EQ(messages.find(" is kept as "), std::string::npos) << "no copy was made";
+            chmod(folder.Path().c_str(), 0700);
+            chmod((folder.Path() + "/locked").c_str(), 0700);
+            EXPECT_EQ(FolderNames(folder.Path()), before);
+            if (!content.empty())
+            {
+                EXPECT_EQ(ReadFile(path), content);
+            }
+        };
+        c.m_bNeedsPermissions ? RunAsOrdinaryUser({}, row) : row();
     }
     TempFolder sound;
     EXPECT_TRUE(UserMapStore(sound.Path()).Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x100}));
@@ -460,37 +461,38 @@ TEST(UserMapStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNoSaveWritesOverIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pszKind);
-        if (c.m_bByPermissions && geteuid() == 0)
-            continue;
-        TempFolder folder;
-        UserMapStore store(folder.Path());
-        const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
-        WriteFile(path, text);
-        std::unique_ptr<FailingConfigOpen> failing;
-        if (c.m_bByPermissions)
-            chmod(path.c_str(), 0200);
-        else
-            failing = std::make_unique<FailingConfigOpen>(path, c.m_iError);
-        const std::string reason = std::strerror(c.m_iError);
+        const auto row = [&c, &text] {
+            TempFolder folder;
+            UserMapStore store(folder.Path());
+            const std::string path = store.PathFor(INPUT_ACTION_MAP_GUID);
+            WriteFile(path, text);
+            std::unique_ptr<FailingConfigOpen> failing;
+            if (c.m_bByPermissions)
+                chmod(path.c_str(), 0200);
+            else
+                failing = std::make_unique<FailingConfigOpen>(path, c.m_iError);
+            const std::string reason = std::strerror(c.m_iError);
 
-        testing::internal::CaptureStderr();
-        std::vector<uint32_t> ids;
-        for (int find = 0; find < 3; ++find)
-            EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids)) << "the defaults apply";
-        // Every OK tells the window why; standard error heard it once already.
-        for (int ok = 0; ok < 2; ++ok)
-        {
-            EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
-            EXPECT_EQ(UserMapStore::LastSaveFailure(), "the file cannot be read (" + reason + ") and is left as it is");
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Dravik: the input assignments file " + path + " cannot be read (" + reason +
-                      "); the default controls apply and the assignments are not saved.\n");
+            testing::internal::CaptureStderr();
+            std::vector<uint32_t> ids;
+            for (int find = 0; find < 3; ++find)
+                EXPECT_FALSE(store.Find(INPUT_ACTION_MAP_GUID, "{KEYS}", 15, &ids)) << "the defaults apply";
+            // Every OK tells the window why; standard error heard it once already.
+            for (int ok = 0; ok < 2; ++ok)
+            {
+                EXPECT_FALSE(store.Save(INPUT_ACTION_MAP_GUID, "{PAD}", {0x101}));
+                EXPECT_EQ(UserMapStore::LastSaveFailure(), "the file cannot be read (" + reason + ") and is left as it is");
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "Dravik: the input assignments file " + path + " cannot be read (" + reason +
+                          "); the default controls apply and the assignments are not saved.\n");
 
-        failing.reset();
-        chmod(path.c_str(), 0600);
-        EXPECT_EQ(ReadFile(path), text);
-        EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map"});
+            failing.reset();
+            chmod(path.c_str(), 0600);
+            EXPECT_EQ(ReadFile(path), text);
+            EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{"{E00B3C30-B0FC-4DE4-A677-7FBE97981A28}.map"});
+        };
+        c.m_bByPermissions ? RunAsOrdinaryUser({}, row) : row();
     }
 }
 

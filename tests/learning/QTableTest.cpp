@@ -22,6 +22,7 @@
 #include "agents/QTable.h"
 #include "learning/LearningTestSupport.h"
 #include "settings/FileSizeLimit.h"
+#include "settings/RunAsOrdinaryUser.h"
 
 using agenttest::IgnoringAsserts;
 using agenttest::ScriptNextDraw;
@@ -657,7 +658,7 @@ struct WriteOutcome
     // Prepares the folder; returns the path to write.
     std::filesystem::path (*m_pfnPrepare)(const std::filesystem::path& dir);
     int m_iError;  // 0: the write succeeds
-    bool m_bNeedsPermissions;
+    bool m_bNeedsPermissions;  // which do not stop root: run as an ordinary user
 };
 
 class QTableWriteOutcome : public learningtest::TempDirTest, public ::testing::WithParamInterface<WriteOutcome>
@@ -667,30 +668,31 @@ class QTableWriteOutcome : public learningtest::TempDirTest, public ::testing::W
 TEST_P(QTableWriteOutcome, ReportsSuccessOrTheReasonAndLeavesNoTemporary)
 {
     const WriteOutcome& c = GetParam();
-    if (c.m_bNeedsPermissions && geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    const std::filesystem::path path = c.m_pfnPrepare(m_Dir);
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    const bool blockedTemporary = std::filesystem::is_directory(temporary);
-    QLambdaTable table = AgentTable();
-    table.ReadFromString(g_strInitialQTable);
-    std::string reason = "untouched";
-    const bool written = table.Write(path.string(), &reason);
-    std::filesystem::permissions(m_Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-    if (c.m_iError == 0)
-    {
-        EXPECT_TRUE(written);
-        EXPECT_EQ(reason, "untouched");
-        EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
-    }
-    else
-    {
-        EXPECT_FALSE(written);
-        EXPECT_EQ(reason, std::strerror(c.m_iError));
-        EXPECT_FALSE(std::filesystem::is_regular_file(path));
-    }
-    EXPECT_EQ(std::filesystem::is_directory(temporary), blockedTemporary);
-    EXPECT_FALSE(std::filesystem::is_regular_file(temporary));
+    const auto row = [&] {
+        const std::filesystem::path path = c.m_pfnPrepare(m_Dir);
+        const std::filesystem::path temporary = path.string() + ".tmp";
+        const bool blockedTemporary = std::filesystem::is_directory(temporary);
+        QLambdaTable table = AgentTable();
+        table.ReadFromString(g_strInitialQTable);
+        std::string reason = "untouched";
+        const bool written = table.Write(path.string(), &reason);
+        std::filesystem::permissions(m_Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        if (c.m_iError == 0)
+        {
+            EXPECT_TRUE(written);
+            EXPECT_EQ(reason, "untouched");
+            EXPECT_EQ(ReadWholeFile(path), g_strInitialQTable);
+        }
+        else
+        {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(reason, std::strerror(c.m_iError));
+            EXPECT_FALSE(std::filesystem::is_regular_file(path));
+        }
+        EXPECT_EQ(std::filesystem::is_directory(temporary), blockedTemporary);
+        EXPECT_FALSE(std::filesystem::is_regular_file(temporary));
+    };
+    c.m_bNeedsPermissions ? RunAsOrdinaryUser({m_Dir}, row) : row();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // The settings file: where it lives, exact bytes, damage, and the value helpers.
 #include "FailingConfigOpen.h"
 #include "FileSizeLimit.h"
+#include "RunAsOrdinaryUser.h"
 #include "TempConfigHome.h"
 
 #include "platform/input/UserMapStore.h"
@@ -422,7 +423,6 @@ TEST_F(SettingsStoreTest, UnsavableSettingsSayWhyOnceAndClaimNoCopy)
     {
         deep += "/" + std::string(std::min<size_t>(200, deepLength - deep.size() - 1), 'd');
     }
-    const bool isRoot = geteuid() == 0;
     struct Case
     {
         const char* what;
@@ -430,7 +430,7 @@ TEST_F(SettingsStoreTest, UnsavableSettingsSayWhyOnceAndClaimNoCopy)
         std::function<void()> beforeOpen;
         std::function<void()> afterOpen;
         std::string message;
-        bool needsUser; // root writes into any folder
+        bool needsUser; // root writes into any folder: run as an ordinary user
     };
     const std::string plain = (m_root / "plain").string();
     const std::string locked = (m_root / "locked").string();
@@ -475,44 +475,43 @@ TEST_F(SettingsStoreTest, UnsavableSettingsSayWhyOnceAndClaimNoCopy)
     };
     for (const Case& c : cases)
     {
-        if (c.needsUser && isRoot)
-        {
-            continue;
-        }
-        if (c.beforeOpen)
-        {
-            c.beforeOpen();
-        }
-        FileSettingsStore store(c.folder);
-        testing::internal::CaptureStderr();
-        // The save of eight values, twice where the fault outlasts a reopening (a reopening
-        // makes the folder again, or sets the folder at the file's name aside).
-        for (int open = 0; open < (c.afterOpen ? 1 : 2); ++open)
-        {
-            if (store.Open())
+        const auto row = [&] {
+            if (c.beforeOpen)
             {
-                if (c.afterOpen)
-                {
-                    c.afterOpen();
-                }
-                for (uint32_t value = 0; value < 8; ++value)
-                {
-                    EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
-                }
+                c.beforeOpen();
             }
-            store.Close();
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
-        chmod(locked.c_str(), 0700);
-        std::error_code ignored;
-        EXPECT_FALSE(std::filesystem::exists(c.folder + "/settings.damaged", ignored)) << c.what;
-        if (std::filesystem::is_regular_file(c.folder + "/settings", ignored))
-        {
-            EXPECT_EQ(ReadFile(c.folder + "/settings").substr(0, 7), c.afterOpen ? "Dravik " : "damaged")
-                << c.what << ": a damaged file that cannot be kept is not overwritten";
-        }
-        std::filesystem::remove_all(plain, ignored);
-        std::filesystem::remove_all(locked, ignored);
+            FileSettingsStore store(c.folder);
+            testing::internal::CaptureStderr();
+            // The save of eight values, twice where the fault outlasts a reopening (a reopening
+            // makes the folder again, or sets the folder at the file's name aside).
+            for (int open = 0; open < (c.afterOpen ? 1 : 2); ++open)
+            {
+                if (store.Open())
+                {
+                    if (c.afterOpen)
+                    {
+                        c.afterOpen();
+                    }
+                    for (uint32_t value = 0; value < 8; ++value)
+                    {
+                        EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+                    }
+                }
+                store.Close();
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+            chmod(locked.c_str(), 0700);
+            std::error_code ignored;
+            EXPECT_FALSE(std::filesystem::exists(c.folder + "/settings.damaged", ignored)) << c.what;
+            if (std::filesystem::is_regular_file(c.folder + "/settings", ignored))
+            {
+                EXPECT_EQ(ReadFile(c.folder + "/settings").substr(0, 7), c.afterOpen ? "Dravik " : "damaged")
+                    << c.what << ": a damaged file that cannot be kept is not overwritten";
+            }
+            std::filesystem::remove_all(plain, ignored);
+            std::filesystem::remove_all(locked, ignored);
+        };
+        c.needsUser ? RunAsOrdinaryUser({m_root}, row) : row();
     }
 }
 
@@ -624,7 +623,7 @@ TEST_F(SettingsStoreTest, ALinkWhoseTargetCannotBeWrittenIsAFailedSaveSaidOnce)
         const char* what;
         std::filesystem::path target;
         std::string message;
-        bool needsUser; // root writes into any folder
+        bool needsUser; // root writes into any folder: run as an ordinary user
     };
     const Case cases[] = {
         {"a link into a folder that does not exist", gone / "settings",
@@ -637,31 +636,30 @@ TEST_F(SettingsStoreTest, ALinkWhoseTargetCannotBeWrittenIsAFailedSaveSaidOnce)
     };
     for (const Case& c : cases)
     {
-        if (c.needsUser && geteuid() == 0)
-        {
-            continue;
-        }
-        std::filesystem::remove_all(Folder());
-        std::filesystem::create_directories(Folder());
-        std::filesystem::create_directories(locked);
-        std::ofstream(locked / "settings") << GOOD_FILE;
-        chmod(locked.c_str(), 0500);
-        std::filesystem::create_symlink(c.target, File());
+        const auto row = [&] {
+            std::filesystem::remove_all(Folder());
+            std::filesystem::create_directories(Folder());
+            std::filesystem::create_directories(locked);
+            std::ofstream(locked / "settings") << GOOD_FILE;
+            chmod(locked.c_str(), 0500);
+            std::filesystem::create_symlink(c.target, File());
 
-        FileSettingsStore store;
-        testing::internal::CaptureStderr();
-        ASSERT_TRUE(store.Open());
-        for (uint32_t value = 0; value < 8; ++value)
-        {
-            EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
-        chmod(locked.c_str(), 0700);
-        EXPECT_TRUE(std::filesystem::is_symlink(File())) << c.what;
-        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(gone)) << c.what;
-        EXPECT_EQ(ReadFile(locked / "settings"), GOOD_FILE) << c.what;
-        std::filesystem::remove_all(locked);
+            FileSettingsStore store;
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(store.Open());
+            for (uint32_t value = 0; value < 8; ++value)
+            {
+                EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+            chmod(locked.c_str(), 0700);
+            EXPECT_TRUE(std::filesystem::is_symlink(File())) << c.what;
+            EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(gone)) << c.what;
+            EXPECT_EQ(ReadFile(locked / "settings"), GOOD_FILE) << c.what;
+            std::filesystem::remove_all(locked);
+        };
+        c.needsUser ? RunAsOrdinaryUser({m_root}, row) : row();
     }
 }
 
@@ -673,7 +671,8 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOver
     {
         const char* what;
         int error;
-        bool byPermissions; // the file's own mode, which does not stop root; else an injected failure
+        bool byPermissions; // the file's own mode, which does not stop root (run as an ordinary user);
+                            // else an injected failure
     };
     const Case cases[] = {
         {"permission denied", EACCES, false},
@@ -684,48 +683,47 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOver
     const std::string path = File().string();
     for (const Case& c : cases)
     {
-        if (c.byPermissions && geteuid() == 0)
-        {
-            continue;
-        }
-        std::filesystem::remove_all(Folder());
-        WriteSettingsFile(GOOD_FILE);
-        std::unique_ptr<FailingConfigOpen> failing;
-        if (c.byPermissions)
-        {
-            chmod(File().c_str(), 0200);
-        }
-        else
-        {
-            failing = std::make_unique<FailingConfigOpen>(path, c.error);
-        }
-
-        FileSettingsStore store;
-        testing::internal::CaptureStderr();
-        // The game's load, its survey-host read and its save of eight values.
-        for (int open = 0; open < 3; ++open)
-        {
-            ASSERT_TRUE(store.Open()) << c.what;
-            EXPECT_TRUE(store.Values().empty()) << c.what;
-            for (uint32_t value = 0; value < (open == 2 ? 8u : 0u); ++value)
+        const auto row = [&] {
+            std::filesystem::remove_all(Folder());
+            WriteSettingsFile(GOOD_FILE);
+            std::unique_ptr<FailingConfigOpen> failing;
+            if (c.byPermissions)
             {
-                EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+                chmod(File().c_str(), 0200);
             }
-            store.Close();
-        }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Dravik: the settings file " + path + " cannot be read (" + std::strerror(c.error) +
-                      "); defaults are used and the settings are not saved\n")
-            << c.what;
-        failing.reset();
-        chmod(File().c_str(), 0600);
-        EXPECT_EQ(ReadFile(File()), GOOD_FILE) << c.what;
-        EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+            else
+            {
+                failing = std::make_unique<FailingConfigOpen>(path, c.error);
+            }
 
-        // Readable again, the same store reads the values and saves as ever.
-        ASSERT_TRUE(store.Open());
-        EXPECT_EQ(store.Values().size(), 3u) << c.what;
-        EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
+            FileSettingsStore store;
+            testing::internal::CaptureStderr();
+            // The game's load, its survey-host read and its save of eight values.
+            for (int open = 0; open < 3; ++open)
+            {
+                ASSERT_TRUE(store.Open()) << c.what;
+                EXPECT_TRUE(store.Values().empty()) << c.what;
+                for (uint32_t value = 0; value < (open == 2 ? 8u : 0u); ++value)
+                {
+                    EXPECT_EQ(RegWriteDword(&store, "Width", value), E_FAIL) << c.what;
+                }
+                store.Close();
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "Dravik: the settings file " + path + " cannot be read (" + std::strerror(c.error) +
+                          "); defaults are used and the settings are not saved\n")
+                << c.what;
+            failing.reset();
+            chmod(File().c_str(), 0600);
+            EXPECT_EQ(ReadFile(File()), GOOD_FILE) << c.what;
+            EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"settings"}) << c.what;
+
+            // Readable again, the same store reads the values and saves as ever.
+            ASSERT_TRUE(store.Open());
+            EXPECT_EQ(store.Values().size(), 3u) << c.what;
+            EXPECT_EQ(RegWriteDword(&store, "Width", 1), S_OK) << c.what;
+        };
+        c.byPermissions ? RunAsOrdinaryUser({m_root}, row) : row();
     }
 }
 
