@@ -938,8 +938,13 @@ TEST_F(SettingsStoreTest, ALinkToAnythingButARegularFileIsLeftWithWhatItPointsAt
              return true;
          }},
         {"a FIFO", [](const std::filesystem::path& at) { return mkfifo(at.c_str(), 0600) == 0; }},
-        // The device /dev/null is, made where the test may remove it (root only).
-        {"a device node", [](const std::filesystem::path& at) { return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+        // The device /dev/null is, made where the test may remove it; one who may not make
+        // devices links to /dev/null itself.
+        {"a device node",
+         [](const std::filesystem::path& at) {
+             return mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ||
+                    (errno == EPERM && symlink("/dev/null", at.c_str()) == 0);
+         }},
     };
     for (const StoreSave& store : STORES)
     {
