@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "match/MatchGlobals.h"
+#include "platform/crt/ShownBytes.h"
 
 QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable)
     : Player(playerIndex, useNets),
@@ -27,11 +28,12 @@ int g_iTableWriteFailures = 0;
 namespace
 {
 // The path as the person would look for it: a relative one against the working folder.
+// A folder's name may hold bytes a terminal takes as commands: they are escaped.
 std::string Shown(const std::filesystem::path& path)
 {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? path : absolute).string();
+    return ShownBytes((error ? path : absolute).string());
 }
 }  // namespace
 

@@ -12,8 +12,8 @@
 #include "match/MatchGlobals.h"
 #include "platform/crt/Assert.h"
 #include "platform/crt/Random.h"
+#include "platform/crt/ShownBytes.h"
 #include "platform/dialogs/MessageBoxes.h"
-#include "platform/settings/ConfigFile.h"
 #include "platform/settings/FileSettingsStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/settings/SettingsValues.h"
@@ -71,7 +71,7 @@ float GetAppTime()
     return g_fAppTime;
 }
 
-// Says why a SurveyHost value is not used, with its NULs shown as the settings file has them.
+// Says why a SurveyHost value is not used, its bytes shown through the one escape.
 void RefuseSurveyHost(SettingType type, const std::string& bytes)
 {
     if (type == SETTING_DWORD && bytes.size() == sizeof(uint32_t))
@@ -82,25 +82,18 @@ void RefuseSurveyHost(SettingType type, const std::string& bytes)
                      DefaultSurveyHost());
         return;
     }
-    // A terminal takes control bytes as commands: they are shown as the file writes them.
-    const std::string shown = ShownBytes(bytes);
-    if (shown.size() <= SURVEY_HOST_SHOWN)
+    // A terminal takes control bytes as commands; a long value is cut between whole
+    // characters and escapes.
+    bool whole = false;
+    const std::string shown = ShownBytes(bytes, SURVEY_HOST_SHOWN, &whole);
+    if (whole)
     {
         std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s\" is not a host name; using %s\n", shown.c_str(),
                      DefaultSurveyHost());
         return;
     }
-    // Cut between bytes, never inside a \xNN.
-    std::string cut;
-    for (char c : bytes)
-    {
-        const std::string one = ShownBytes(std::string(1, c));
-        if (cut.size() + one.size() > SURVEY_HOST_SHOWN)
-            break;
-        cut += one;
-    }
     std::fprintf(stderr, "Dravik: the SurveyHost setting \"%s...\" (%zu characters) is not a host name; using %s\n",
-                 cut.c_str(), bytes.size(), DefaultSurveyHost());
+                 shown.c_str(), bytes.size(), DefaultSurveyHost());
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "app/input/PlatformInput.h"
 #include "platform/crt/Clock.h"
 #include "platform/crt/Random.h"
+#include "platform/crt/ShownBytes.h"
 #include "platform/dialogs/AssertBox.h"
 #include "platform/dialogs/DesktopMessageBoxes.h"
 #include "platform/dialogs/ImGuiInputConfigView.h"
@@ -49,9 +50,10 @@ int main()
     std::string reason;
     if (!GameWindow::OpenDisplay(&reason))
     {
+        // SDL's reason may repeat the user's SDL_VIDEODRIVER.
         std::fprintf(stderr,
                      "Dravik: the game needs a desktop to open its window in, and no display could be opened (%s).\n",
-                     reason.c_str());
+                     ShownBytes(reason).c_str());
         return 1;
     }
     // After the display layer has taken SIGTERM and SIGINT as quit requests.

@@ -280,23 +280,3 @@ int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int
     }
     return error;
 }
-
-std::string ShownBytes(const std::string& bytes)
-{
-    std::string shown;
-    for (char c : bytes)
-    {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F)
-        {
-            char escaped[5];
-            std::snprintf(escaped, sizeof(escaped), "\\x%02x", u);
-            shown += escaped;
-        }
-        else
-        {
-            shown += c;
-        }
-    }
-    return shown;
-}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/crt/FileReplace.h"
+#include "platform/crt/ShownBytes.h" // how the stores' messages quote paths and bytes of a file
 
 #include <cstddef>
 #include <ctime>
@@ -71,7 +72,3 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to);
 // (gone, or another in its place); else the errno, with *pKept the name that could not be
 // taken.
 int KeepDamagedCopy(const std::string& path, const ConfigFileIdentity& read, int maxCopies, std::string* pKept);
-
-// A piece of a file quoted in a message: control bytes (below 0x20, and 0x7f) as \xNN,
-// as the settings file writes them, so that nothing from a file reaches a terminal raw.
-std::string ShownBytes(const std::string& bytes);

@@ -273,8 +273,8 @@ bool FileSettingsStore::Open()
     }
     if (int error = MakeConfigFolders(m_folder))
     {
-        ReportNotSaved("the settings are neither read nor saved: the folder " + m_folder + " cannot be made (" +
-                       std::strerror(error) + ")");
+        ReportNotSaved("the settings are neither read nor saved: the folder " + ShownBytes(m_folder) +
+                       " cannot be made (" + std::strerror(error) + ")");
         return false;
     }
     std::string text;

@@ -37,4 +37,16 @@ for display in "" ":${gone}"; do
     [ ! -s "$E2E_FRAMES" ] || e2e_fail "$case: frames were drawn"
     echo "$case: $(grep '^Dravik:' "$E2E_DIR/stderr")"
 done
+# SDL's reason repeats the driver the user asked for: its bytes reach no terminal raw.
+e2e_fresh_run
+unset DISPLAY WAYLAND_DISPLAY
+e2e_start SDL_VIDEODRIVER=$'nosuch\e]0;T\a\x9b2J'
+rc=0
+e2e_wait_exit 5 || rc=$?
+[ "$rc" -ne 0 ] || e2e_fail "SDL_VIDEODRIVER: the program exited with 0"
+grep -qF '(nosuch\x1b]0;T\x07\x9b2J not available).' "$E2E_DIR/stderr" ||
+    e2e_fail "SDL_VIDEODRIVER: the driver's name is not shown escaped: $(cat -v "$E2E_DIR/stderr")"
+! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\xff]' "$E2E_DIR/stderr" ||
+    e2e_fail "SDL_VIDEODRIVER: a control byte reached standard error raw: $(cat -v "$E2E_DIR/stderr")"
+echo "SDL_VIDEODRIVER: $(grep '^Dravik:' "$E2E_DIR/stderr")"
 echo "PASS"

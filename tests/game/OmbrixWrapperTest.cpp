@@ -631,6 +631,15 @@ TEST_F(OmbrixWrapperTest, ASurveyHostValueNotUsableAsItStandsIsRefusedAloud)
          setting + "\"x\\x0aDravik: the settings are saved fine\\x7f\"" + refused},
         {SETTING_STRING, std::string(62, 'a') + "\x1b[2J", DefaultSurveyHost(),
          setting + "\"" + std::string(62, 'a') + "...\" (66 characters)" + refused},
+        // Nor the 8-bit CSI, a C1 control written in UTF-8, or a byte that is not UTF-8.
+        {SETTING_STRING, "bad\x9b" "2J\xc2\x9b" "1m\xff", DefaultSurveyHost(),
+         setting + "\"bad\\x9b2J\\xc2\\x9b1m\\xff\"" + refused},
+        // Text is kept as it is, and a long value is cut before a character that does not fit.
+        {SETTING_STRING, "caf\xc3\xa9.test", DefaultSurveyHost(), setting + "\"caf\xc3\xa9.test\"" + refused},
+        {SETTING_STRING, std::string(63, 'a') + "\xc3\xa9", DefaultSurveyHost(),
+         setting + "\"" + std::string(63, 'a') + "...\" (65 characters)" + refused},
+        {SETTING_STRING, std::string(62, 'a') + "\xf0\x9f\x98\x80", DefaultSurveyHost(),
+         setting + "\"" + std::string(62, 'a') + "...\" (66 characters)" + refused},
     };
     for (const auto& c : cases)
     {

@@ -428,3 +428,39 @@ TEST_F(QPlayerTableFallback, WithoutAFallbackTheLossIsSaidAndCounted)
               CouldNotWrite(std::filesystem::current_path() / "missing/GUIQTable.txt", ENOENT));
     EXPECT_EQ(g_iTableWriteFailures, failures + 1);
 }
+
+// The working folder and the fallback folder are the user's names: what a terminal would
+// take as commands is said escaped, readable text as it is.
+TEST_F(QPlayerTableFallback, FolderNamesAreSaidWithoutRawBytes)
+{
+    const std::string work = "work-\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0\x1b]0;T\x07\x9b" "2J";
+    const std::string workShown = "work-\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0\\x1b]0;T\\x07\\x9b2J";
+    const std::string config = "config-Jos\xc3\xa9\xc2\x9b" "1m\xff";
+    const std::string configShown = "config-Jos\xc3\xa9\\xc2\\x9b1m\\xff";
+    std::filesystem::create_directory(m_Dir / work);
+    std::filesystem::current_path(m_Dir / work);
+    const std::string missing = m_Dir.string() + "/" + workShown + "/missing/GUIQTable.txt";
+    const std::string fallback = m_Dir.string() + "/" + configShown + "/GUIQTable.txt";
+    const struct
+    {
+        const char* what;
+        bool fallbackBlocked; // a file where the fallback folder goes
+        std::string said;
+    } cases[] = {
+        {"written elsewhere", false,
+         "Dravik: the learner's table could not be written to " + missing + ": " + std::strerror(ENOENT) + "\n" +
+             "Dravik: the learner's table was written to " + fallback + " instead\n"},
+        {"not written at all", true,
+         "Dravik: the learner's table could not be written to " + missing + ": " + std::strerror(ENOENT) + "\n" +
+             "Dravik: the learner's table could not be written to " + m_Dir.string() + "/" + configShown +
+             "/GUIQTable.txt either: " + std::strerror(ENOTDIR) + "\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(m_Dir / config);
+        if (c.fallbackBlocked)
+            std::ofstream(m_Dir / config) << "not a folder\n";
+        g_strTableFallbackFolder = (m_Dir / config).string();
+        EXPECT_EQ(DestroyLearner("missing/GUI"), c.said) << c.what;
+    }
+}

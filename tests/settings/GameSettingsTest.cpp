@@ -187,6 +187,46 @@ TEST_F(GameSettingsTest, UnusableFolderIsSaidOnceAndKeepsTheRecord)
     EXPECT_STREQ(loaded.m_szServerIP, "10.0.0.9");
 }
 
+// The folder's path comes from the environment: a name that a terminal would take as
+// commands is said escaped, while readable text in it stays as it is.
+TEST_F(GameSettingsTest, AFolderThatCannotBeMadeIsNamedWithoutRawBytes)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome != nullptr ? oldHome : "";
+    const struct
+    {
+        const char* variable;
+        std::string name;  // a file in m_root, in the way of the config folder
+        const char* below; // from the variable's folder to the game's
+        std::string shown;
+    } cases[] = {
+        {"XDG_CONFIG_HOME", "title\x1b]0;T\x07", "/Ostrevan/Dravik", "title\\x1b]0;T\\x07"},
+        {"XDG_CONFIG_HOME", "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0\x9b" "2J\xff", "/Ostrevan/Dravik",
+         "\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0\\x9b2J\\xff"},
+        {"HOME", "Jos\xc3\xa9\xc2\x9b" "1m\x80", "/.config/Ostrevan/Dravik", "Jos\xc3\xa9\\xc2\\x9b1m\\x80"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path blocker = m_root / c.name;
+        std::ofstream(blocker) << "x";
+        if (std::string(c.variable) == "HOME")
+            unsetenv("XDG_CONFIG_HOME");
+        setenv(c.variable, blocker.c_str(), 1);
+        testing::internal::CaptureStderr();
+        FileSettingsStore store;
+        EXPECT_FALSE(store.Open());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Dravik: the settings are neither read nor saved: the folder " + m_root.string() + "/" + c.shown +
+                      c.below + " cannot be made (Not a directory)\n")
+            << c.variable;
+        std::filesystem::remove(blocker);
+    }
+    if (oldHome != nullptr)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 TEST_F(GameSettingsTest, DamagedFileReadsAsDefaults)
 {
     for (const std::string& bytes : {std::string("Dravik settings 1\ndword ServerPort 4000\n"),
