@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "match/MatchGlobals.h"
+#include "platform/crt/FileReplace.h"
 #include "platform/crt/ShownBytes.h"
 
 QPlayer::QPlayer(const char* prefix, int playerIndex, int useNets, const std::string& initialTable)
@@ -52,9 +53,9 @@ QPlayer::~QPlayer()
     }
     const std::filesystem::path folder = g_strTableFallbackFolder;
     const std::filesystem::path fallback = folder / std::filesystem::path(path).filename();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // A folder that could not be made fails the write below with its own reason.
+    // A folder that could not be made fails the write below with its own reason. Those
+    // made by root in a player's folder are the player's, as the settings' are.
+    MakeFolders(folder.string(), 0777);
     if (m_Table.Write(fallback.string(), &reason))
     {
         std::fprintf(stderr, "Dravik: the learner's table was written to %s instead\n", Shown(fallback).c_str());

@@ -1,4 +1,4 @@
-// Replacing a file whole, through a temporary file of its own and a rename.
+// Replacing a file whole, through a temporary file of its own and a rename; making folders.
 #include "platform/crt/FileReplace.h"
 
 #include <cerrno>
@@ -43,6 +43,45 @@ void TakeOver(int fd, const struct stat& old)
     }
     // After the owner, which may clear the set-id bits.
     fchmod(fd, old.st_mode & 07777);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What a run as root makes in a player's folder is the player's, as package tools do it:
+// a root-owned folder or file there would shut the player's own runs out of it.
+void GiveToFolderOwner(int fd, const std::string& folder)
+{
+    struct stat info{};
+    if (geteuid() == 0 && stat(folder.c_str(), &info) == 0 && info.st_uid != geteuid())
+    {
+        // A file the owner cannot be given is still root's and works for this run.
+        [[maybe_unused]] const int ignored = fchown(fd, info.st_uid, info.st_gid);
+    }
+}
+
+// The folder just made at path, unless someone has put anything else there since (a link
+// is never followed, what is not ours never given away).
+void GiveNewFolderToFolderOwner(const std::string& path)
+{
+    if (geteuid() != 0)
+    {
+        return;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return;
+    }
+    struct stat made{};
+    if (fstat(fd, &made) == 0 && made.st_uid == geteuid())
+    {
+        GiveToFolderOwner(fd, FolderOf(path));
+    }
+    close(fd);
 }
 }
 
@@ -130,6 +169,10 @@ FileReplace ReplaceFileWhole(const std::string& path, const std::string& text, i
     {
         TakeOver(fd, old);
     }
+    else
+    {
+        GiveToFolderOwner(fd, FolderOf(target));
+    }
     int error = WriteAll(fd, text);
     if (error == 0 && fsync(fd) != 0)
     {
@@ -161,4 +204,36 @@ FileReplace ReplaceFileWhole(const std::string& path, const std::string& text, i
         return FILE_RENAME_FAILED;
     }
     return FILE_REPLACED;
+}
+
+int MakeFolders(const std::string& path, mode_t mode)
+{
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+        {
+            slash = path.size();
+        }
+        const std::string partial = path.substr(0, slash);
+        if (!partial.empty())
+        {
+            if (mkdir(partial.c_str(), mode) == 0)
+            {
+                GiveNewFolderToFolderOwner(partial);
+            }
+            else if (errno != EEXIST)
+            {
+                return errno;
+            }
+        }
+        start = slash + 1;
+    }
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0)
+    {
+        return errno;
+    }
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }

@@ -4,11 +4,14 @@
 // that is a symbolic link is written where its links end, so the link stays a link; what
 // a link ends at is replaced only when it is a regular file or nothing, never a folder,
 // a device, a FIFO or a socket. The new file keeps the mode of the one it replaces and,
-// where the program may (run as root), its owner and group.
+// where the program may (run as root), its owner and group. What a run as root makes
+// (a file where there was none, a folder) inside a folder of another owner takes that
+// folder's owner and group, so that a player's own runs can still use it.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 enum FileReplace
 {
@@ -34,3 +37,8 @@ int FollowFileLinks(const std::string& path, std::string* pTarget);
 FileReplace ReplaceFileWhole(const std::string& path, const std::string& text, int* pError,
                              std::string* pTarget = nullptr,
                              const std::function<int(const std::string& target)>& beforeRename = {});
+
+// Makes the folder at path and every missing folder above it, each with mode (less the
+// umask): 0, or the errno of the first that cannot be made (ENOTDIR when path ends at
+// something else). Folders already there are left as they are.
+int MakeFolders(const std::string& path, mode_t mode);

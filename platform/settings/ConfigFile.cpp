@@ -98,27 +98,7 @@ ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open)
 
 int MakeConfigFolders(const std::string& path)
 {
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-        {
-            slash = path.size();
-        }
-        const std::string partial = path.substr(0, slash);
-        if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-        {
-            return errno;
-        }
-        start = slash + 1;
-    }
-    struct stat info{};
-    if (stat(path.c_str(), &info) != 0)
-    {
-        return errno;
-    }
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    return MakeFolders(path, 0700);
 }
 
 ConfigRead ReadConfigFile(const std::string& path, std::string* pText, int* pError, bool* pFolder,

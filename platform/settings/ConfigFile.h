@@ -51,8 +51,9 @@ ConfigFileOpen SetConfigFileOpen(ConfigFileOpen open);
 // folder; relative and empty values are ignored. Empty when no home folder is known.
 std::string DefaultConfigFolder();
 
-// Makes the folder and its parents; 0 when path is a folder at the end, else the errno
-// of the step that failed.
+// Makes the folder and its parents, each 0700 (and, made by root in a folder of another
+// owner, that owner's); 0 when path is a folder at the end, else the errno of the step
+// that failed.
 int MakeConfigFolders(const std::string& path);
 
 // The whole text of a regular file of at most CONFIG_FILE_MAX_BYTES. The open never

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "agents/AgentTestSupport.h"
 #include "agents/QPlayer.h"
 #include "learning/LearningTestSupport.h"
@@ -418,6 +421,29 @@ TEST_F(QPlayerTableFallback, AFallbackThatFailsTooIsNamedWithItsReasonAndCounted
                         "Dravik: the learner's table could not be written to " +
                         (m_Fallback / "GUIQTable.txt").string() + " either: " + std::strerror(ENOTDIR) + "\n");
     EXPECT_EQ(g_iTableWriteFailures, failures + 1);
+}
+
+// Root with a player's config folder: the fallback folders it makes there, and the table
+// in them, are the player's, as the settings' are.
+TEST_F(QPlayerTableFallback, WhatRootMakesInAPlayersConfigFolderIsThePlayers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file for another user";
+    const std::filesystem::path config = m_Dir / "config";
+    std::filesystem::create_directory(config);
+    ASSERT_EQ(chown(config.c_str(), 4321, 4322), 0);
+    g_strTableFallbackFolder = m_Fallback.string();
+
+    DestroyLearner("missing/GUI");
+
+    ASSERT_EQ(ReadWholeFile(m_Fallback / "GUIQTable.txt"), m_strExpected);
+    for (const std::filesystem::path& made : {config / "Ostrevan", m_Fallback, m_Fallback / "GUIQTable.txt"})
+    {
+        struct stat info{};
+        ASSERT_EQ(lstat(made.c_str(), &info), 0) << made;
+        EXPECT_EQ(info.st_uid, 4321u) << made;
+        EXPECT_EQ(info.st_gid, 4322u) << made;
+    }
 }
 
 TEST_F(QPlayerTableFallback, WithoutAFallbackTheLossIsSaidAndCounted)

@@ -620,6 +620,64 @@ TEST_F(QTableFile, ATableKeepsItsLinkModeAndOwner)
     EXPECT_EQ(FolderNames(m_Dir / "lab"), std::set<std::string>{"table.txt"});
 }
 
+// Root started in a player's working folder: the table it makes there is the player's
+// (0600, as ever), so the player can read it; one made through a link belongs to the owner
+// of the folder the link ends in; one made in root's own folder stays root's.
+TEST_F(QTableFile, ATableRootMakesInAPlayersFolderIsThePlayers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file for another user";
+    struct Owned
+    {
+        const char* folder;
+        uid_t uid;
+        gid_t gid;
+    };
+    for (const Owned& owned : {Owned{"work", 4321, 4322}, Owned{"lab", 4323, 4324}, Owned{"mine", 0, 0}})
+    {
+        const auto folder = m_Dir / owned.folder;
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), owned.uid, owned.gid), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    }
+    std::filesystem::create_symlink("../lab/table.txt", m_Dir / "work" / "linked.txt");
+    struct Case
+    {
+        const char* what;
+        const char* written;  // from the working folder
+        const char* made;     // under the test's folder
+        uid_t uid;
+        gid_t gid;
+    };
+    const Case cases[] = {
+        {"the game's own name", "GUIQTable.txt", "work/GUIQTable.txt", 4321, 4322},
+        {"a path through the folder above", "../work/GUIQTable.txt", "work/GUIQTable.txt", 4321, 4322},
+        {"a link into another player's folder", "linked.txt", "lab/table.txt", 4323, 4324},
+        {"root's own folder", "../mine/GUIQTable.txt", "mine/GUIQTable.txt", 0, 0},
+    };
+    struct BackAfterwards
+    {
+        std::filesystem::path folder = std::filesystem::current_path();
+        ~BackAfterwards() { std::filesystem::current_path(folder); }
+    } back;
+    std::filesystem::current_path(m_Dir / "work");
+    QLambdaTable table = AgentTable();
+    table.ReadFromString(g_strInitialQTable);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto made = m_Dir / c.made;
+        std::filesystem::remove(made);
+        ASSERT_TRUE(table.Write(c.written));
+        struct stat info{};
+        ASSERT_EQ(lstat(made.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_uid, c.uid);
+        EXPECT_EQ(info.st_gid, c.gid);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+}
+
 TEST_F(QTableFile, ATargetThatCannotBeReplacedLeavesNoTemporaryBehind)
 {
     const auto path = m_Dir / "GUIQTable.txt";

@@ -1039,6 +1039,65 @@ TEST_F(SettingsStoreTest, ARewrittenFileKeepsItsModeAndOwner)
     }
 }
 
+// Root started with a player's HOME: the config folders and files it makes in the
+// player's home are the player's (0700 folders, 0600 files, as ever), whichever store
+// saves first, so the player's own runs can still read and write them.
+TEST_F(SettingsStoreTest, WhatRootMakesInAPlayersFolderIsThePlayers)
+{
+    if (geteuid() != 0)
+    {
+        GTEST_SKIP() << "only root can make a file for another user";
+    }
+    const std::filesystem::path home = m_root / "home";
+    const std::filesystem::path folder = home / ".config" / "Ostrevan" / "Dravik";
+    for (const StoreSave& first : STORES)
+    {
+        SCOPED_TRACE(std::string(first.what) + " saved first");
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directory(home);
+        ASSERT_EQ(chown(home.c_str(), 4321, 4322), 0);
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        ASSERT_TRUE(first.save(folder));
+        for (const StoreSave& other : STORES)
+        {
+            ASSERT_TRUE(other.save(folder));
+        }
+        for (const std::filesystem::path& made : {home / ".config", home / ".config" / "Ostrevan", folder})
+        {
+            const struct stat info = StatOf(made);
+            EXPECT_EQ(info.st_uid, 4321u) << made;
+            EXPECT_EQ(info.st_gid, 4322u) << made;
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+        }
+        for (const StoreSave& store : STORES)
+        {
+            const struct stat info = StatOf(store.file(folder));
+            EXPECT_EQ(info.st_uid, 4321u) << store.what;
+            EXPECT_EQ(info.st_gid, 4322u) << store.what;
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << store.what;
+        }
+    }
+    // A folder in the settings' place is damaged: it goes aside as it is, and the file made
+    // anew in its place is the player's too.
+    std::filesystem::remove_all(folder / "settings");
+    std::filesystem::create_directory(folder / "settings");
+    ASSERT_EQ(chown((folder / "settings").c_str(), 4321, 4322), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(STORES[0].save(folder));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(StatOf(folder / "settings.damaged").st_uid, 4321u);
+    const struct stat remade = StatOf(folder / "settings");
+    EXPECT_TRUE(S_ISREG(remade.st_mode));
+    EXPECT_EQ(remade.st_uid, 4321u);
+    EXPECT_EQ(remade.st_gid, 4322u);
+
+    // A folder of root's own keeps what root makes in it root's.
+    std::filesystem::remove_all(home);
+    ASSERT_TRUE(STORES[0].save(Folder()));
+    EXPECT_EQ(StatOf(Folder()).st_uid, 0u);
+    EXPECT_EQ(StatOf(File()).st_uid, 0u);
+}
+
 // A save that fails names the file it could not replace and why, never a temporary file
 // already gone; a damaged file stays where it was until its successor is whole.
 TEST_F(SettingsStoreTest, AFailedSaveNamesTheFileAndLeavesTheOldOneWhole)
