@@ -1098,6 +1098,34 @@ TEST_F(SettingsStoreTest, WhatRootMakesInAPlayersFolderIsThePlayers)
     EXPECT_EQ(StatOf(File()).st_uid, 0u);
 }
 
+// Run by an ordinary user, what the game makes is that user's, with the same modes.
+TEST_F(SettingsStoreTest, WhatAnOrdinaryUserMakesIsTheirs)
+{
+    RunAsOrdinaryUser({m_root}, [&] {
+        const std::filesystem::path home = m_root / "home";
+        const std::filesystem::path folder = home / ".config" / "Ostrevan" / "Dravik";
+        std::filesystem::create_directory(home);
+        for (const StoreSave& store : STORES)
+        {
+            ASSERT_TRUE(store.save(folder)) << store.what;
+        }
+        for (const std::filesystem::path& made : {home / ".config", home / ".config" / "Ostrevan", folder})
+        {
+            const struct stat info = StatOf(made);
+            EXPECT_EQ(info.st_uid, geteuid()) << made;
+            EXPECT_EQ(info.st_gid, getegid()) << made;
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+        }
+        for (const StoreSave& store : STORES)
+        {
+            const struct stat info = StatOf(store.file(folder));
+            EXPECT_EQ(info.st_uid, geteuid()) << store.what;
+            EXPECT_EQ(info.st_gid, getegid()) << store.what;
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << store.what;
+        }
+    });
+}
+
 // A save that fails names the file it could not replace and why, never a temporary file
 // already gone; a damaged file stays where it was until its successor is whole.
 TEST_F(SettingsStoreTest, AFailedSaveNamesTheFileAndLeavesTheOldOneWhole)
