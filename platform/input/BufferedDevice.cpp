@@ -227,6 +227,7 @@ HRESULT BufferedDevice::Acquire()
     if (m_bAcquired)
         return S_FALSE;
     m_bAcquired = true;
+    TakeReleases();
     // What changed while the device was not acquired arrives now as one event per control.
     for (Control& control : m_Controls)
         Update(control);
@@ -356,13 +357,31 @@ BufferedDevice::Control* BufferedDevice::ControlOf(const InputEvent& event)
     return nullptr;
 }
 
-uint32_t BufferedDevice::Value(const Control& control) const
+// A control let go while another window had the input (a box, the configuration window)
+// sent its release there: where the platform reads it at rest, it is at rest, so its next
+// press is a change. One pressed there stays as the device knew it, as its press never
+// came here.
+void BufferedDevice::TakeReleases()
 {
-    if (!control.m_bAxis)
-        return control.m_iRaw != 0 ? INPUT_VALUE_PRESSED : 0;
+    if (!m_Reader)
+        return;
+    for (Control& control : m_Controls)
+    {
+        int raw = 0;
+        if (m_Reader(control.m_uObjId, &raw) && ValueOf(control.m_bAxis, raw) == ValueOf(control.m_bAxis, 0))
+            control.m_iRaw = control.m_bAxis ? std::clamp(raw, -32768, 32767) : 0;
+    }
+}
+
+uint32_t BufferedDevice::Value(const Control& control) const { return ValueOf(control.m_bAxis, control.m_iRaw); }
+
+uint32_t BufferedDevice::ValueOf(bool axis, int raw) const
+{
+    if (!axis)
+        return raw != 0 ? INPUT_VALUE_PRESSED : 0;
     // Inside the dead zone the axis reads its centre; beyond it the rest of the travel
     // is stretched over the whole range.
-    double position = std::clamp(control.m_iRaw / 32767.0, -1.0, 1.0);
+    double position = std::clamp(raw / 32767.0, -1.0, 1.0);
     double magnitude = std::fabs(position);
     double deadZone = m_uDeadZone / 10000.0;
     double stretched = magnitude <= deadZone ? 0.0 : (magnitude - deadZone) / (1.0 - deadZone);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 constexpr uint32_t INPUT_OBJ_AXIS_BASE = 0x100;
 constexpr uint32_t INPUT_OBJ_BUTTON_BASE = 0x200;
 constexpr uint32_t INPUT_VALUE_PRESSED = 0x80;
+
+// The platform's present value of one control (as an event carries it: 0/1 for a key or
+// button, -32768..32767 for an axis); false where the platform cannot tell.
+using ControlReader = std::function<bool(uint32_t objId, int* raw)>;
 
 class BufferedDevice final : public InputDevice
 {
@@ -44,6 +49,8 @@ public:
     void Feed(const InputEvent& event);
     void SetFocus(bool focus);
     void SetUnplugged();
+    // Consulted whenever the device is acquired again; none: the events alone count.
+    void SetControlReader(ControlReader reader) { m_Reader = std::move(reader); }
     bool IsUnplugged() const { return m_bUnplugged; }
     int GetSdlInstance() const { return m_iSdlInstance; }
     bool IsKeyboard() const { return m_Instance.m_uDevType == INPUT_DEVICE_KEYBOARD; }
@@ -65,6 +72,8 @@ private:
     Control* FindObject(uint32_t objId);
     Control* ControlOf(const InputEvent& event);
     uint32_t Value(const Control& control) const;
+    uint32_t ValueOf(bool axis, int raw) const;
+    void TakeReleases();
     void Update(Control& control);
     void Queue(Control& control, uint32_t value);
     void Flush();
@@ -76,6 +85,7 @@ private:
     int m_iSdlInstance = -1;
     bool m_bGameController = false;
     const UserMapStore* m_pStore = nullptr;
+    ControlReader m_Reader;
     std::vector<Control> m_Controls;
     std::deque<InputObjectData> m_Buffer;
     uint32_t m_uBufferSize = 0;

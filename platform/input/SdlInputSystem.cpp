@@ -7,6 +7,45 @@
 #include <cstring>
 #include <string>
 
+#include "platform/input/KeyTable.h"
+
+namespace
+{
+
+// SDL keeps one keyboard state for all of the program's windows, so a key let go while a
+// box had the keys reads up here.
+bool ReadKey(uint32_t objId, int* raw)
+{
+    int sdl = SdlFromScanCode(static_cast<uint8_t>(objId));
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || sdl < 0 || sdl >= count)
+        return false;
+    *raw = keys[sdl] != 0 ? 1 : 0;
+    return true;
+}
+
+ControlReader ControllerReader(SDL_GameController* pad, SDL_Joystick* stick)
+{
+    return [pad, stick](uint32_t objId, int* raw) {
+        if (objId >= INPUT_OBJ_BUTTON_BASE)
+        {
+            int button = static_cast<int>(objId - INPUT_OBJ_BUTTON_BASE);
+            *raw = pad != nullptr ? SDL_GameControllerGetButton(pad, static_cast<SDL_GameControllerButton>(button))
+                                  : SDL_JoystickGetButton(stick, button);
+        }
+        else
+        {
+            int axis = static_cast<int>(objId - INPUT_OBJ_AXIS_BASE);
+            *raw = pad != nullptr ? SDL_GameControllerGetAxis(pad, static_cast<SDL_GameControllerAxis>(axis))
+                                  : SDL_JoystickGetAxis(stick, axis);
+        }
+        return true;
+    };
+}
+
+}  // namespace
+
 SdlInputSystem::SdlInputSystem(InputConfigurationUi* ui, const std::string& assignmentsFolder)
     : m_pUi(ui), m_Store(assignmentsFolder)
 {
@@ -14,6 +53,7 @@ SdlInputSystem::SdlInputSystem(InputConfigurationUi* ui, const std::string& assi
     if (!m_bStarted)
         std::fprintf(stderr, "Game controllers are not available: %s\n", SDL_GetError());
     m_pKeyboard = BufferedDevice::CreateKeyboard(&m_Store);
+    m_pKeyboard->SetControlReader(ReadKey);
     // The window may have the focus already; later changes arrive as events.
     m_bFocus = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetKeyboardFocus() != nullptr;
     m_pKeyboard->SetFocus(m_bFocus);
@@ -30,6 +70,9 @@ SdlInputSystem::~SdlInputSystem()
 
 void SdlInputSystem::Close(Controller& controller)
 {
+    // The device may outlive the controller it read.
+    if (controller.m_pDevice != nullptr)
+        controller.m_pDevice->SetControlReader(nullptr);
     if (controller.m_pGameController != nullptr)
         SDL_GameControllerClose(static_cast<SDL_GameController*>(controller.m_pGameController));
     if (controller.m_pJoystick != nullptr)
@@ -98,6 +141,9 @@ void SdlInputSystem::OpenControllers()
         std::string instanceName = std::string(instance.m_szProductName) + " " + std::to_string(index + 1);
         std::snprintf(instance.m_szInstanceName, sizeof(instance.m_szInstanceName), "%s", instanceName.c_str());
         controller.m_pDevice = BufferedDevice::CreateController(instance, id, mapped, axes, buttons, &m_Store);
+        controller.m_pDevice->SetControlReader(
+            ControllerReader(static_cast<SDL_GameController*>(controller.m_pGameController),
+                             static_cast<SDL_Joystick*>(controller.m_pJoystick)));
         controller.m_pDevice->SetFocus(m_bFocus);
         m_Controllers.push_back(controller);
     }

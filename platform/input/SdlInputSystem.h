@@ -2,6 +2,8 @@
 // plain joystick where SDL knows no controller mapping. Devices are looked for only when
 // the manager enumerates (at start and after the configuration window); a controller
 // plugged in later waits for the next enumeration, one pulled out reads as unplugged.
+// Acquired again, each device takes from SDL's present state the controls it finds at
+// rest, so a release that went to another of the program's windows is not lost.
 #pragma once
 
 #include <memory>

@@ -8,8 +8,9 @@
 # window on the real clock: each box is a modal dialog of the game's window; 70,000 mouse
 # motions over the game under a box neither keep the box from its key nor SIGTERM from
 # ending the game; a click on the game's close button under a box goes nowhere; another
-# program activated comes over the box, and a click on the game brings the box back. At the
-# end, on a 640 x 480 screen: after F4, Fullscreen, OK the question sits on white.
+# program activated comes over the box, and a click on the game brings the box back; Right
+# let go under F4's settings moves player 1 on its next press as far as on the press after
+# it. At the end, on a 640 x 480 screen: after F4, Fullscreen, OK the question sits on white.
 source "$(dirname "${BASH_SOURCE[0]}")/E2eSupport.sh"
 
 [ -f "${E2E_FAKETIME_LIB:-}" ] || e2e_fail "no libfaketime at '${E2E_FAKETIME_LIB:-}'"
@@ -247,6 +248,97 @@ wait "$other_pid" 2>/dev/null
 answer_held "How to Play" Return
 e2e_wait_frames "$E2E_ANSWERED_NS" Dravik 30 60
 e2e_running || e2e_fail "the close click made under the box ended the game"
+e2e_end_by TERM 30
+
+# ---------------------------------------------------------------------------------------
+# A key let go under a box, in a window on the real clock: Right held, F4, Right let go
+# while the settings are up, Escape; the next 2 s press of Right moves player 1 as far as
+# the press after it, measured on screenshots of the game.
+
+# sphere_at FILE: where player 1 lies in the screenshot FILE under E2E_OUT, "X Y": the
+# centre of the one round green blob below the score (the goal's frame is green too, but
+# no round blob).
+sphere_at()
+{
+    convert "$E2E_OUT/$1" -fx 'g > 1.6 * r + 0.03 && g > 1.6 * b + 0.03 ? 1 : 0' -threshold 50% \
+        -define connected-components:verbose=true -define connected-components:area-threshold=30 \
+        -connected-components 8 null: 2>/dev/null |
+        awk 'NR > 1 && $NF ~ /255/ {
+                split($2, box, /[x+]/); split($3, centre, ",")
+                w = box[1]; h = box[2]
+                if (box[4] > 90 && w >= 10 && h >= 10 && w <= 1.6 * h && h <= 1.6 * w && $4 >= 0.5 * w * h) {
+                    n++; at = sprintf("%.0f %.0f", centre[1], centre[2])
+                }
+            }
+            END { if (n == 1) print at }'
+}
+
+# player_shot NAME: a screenshot of the game as NAME.png under E2E_OUT; prints where player 1 lies.
+player_shot()
+{
+    local at
+    e2e_screenshot Dravik "$1.png" >/dev/null || exit 1
+    at=$(sphere_at "$1.png")
+    [ -n "$at" ] || e2e_fail "player 1 is not to be found in $E2E_OUT/$1.png"
+    echo "$at"
+}
+
+# player_at_rest NAME: screenshots until player 1 lies where it lay in the one before; prints where.
+player_at_rest()
+{
+    local last="" at i
+    for i in $(seq 1 120); do
+        at=$(player_shot "$1") || exit 1
+        [ "$at" != "$last" ] || { echo "$at"; return 0; }
+        last=$at
+    done
+    e2e_fail "player 1 does not come to rest (see $E2E_OUT/$1.png)"
+}
+
+# player_pressed KEY NAME: KEY held for 2 s, a screenshot taken before it is let go; prints
+# where player 1 lies in it.
+player_pressed()
+{
+    local at
+    timeout 20 xdotool keydown "$1" || e2e_fail "cannot press $1"
+    sleep 2
+    at=$(player_shot "$2") || exit 1
+    timeout 20 xdotool keyup "$1" || e2e_fail "cannot let go of $1"
+    echo "$at"
+}
+
+e2e_fresh_run
+e2e_start
+e2e_answer "Dravik Survey" n 120
+e2e_answer "How to Play" Return
+game=$(e2e_wait_window Dravik 30) || exit 1
+timeout 20 xdotool windowactivate --sync "$game" || e2e_fail "cannot activate the game's window"
+player_at_rest WindowManagerTest_HeldKeyStart >/dev/null || exit 1
+timeout 20 xdotool keydown Right key F4 || e2e_fail "cannot hold Right and type F4"
+settings=$(e2e_wait_window "Direct3D Settings" 30) || exit 1
+settings_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$settings" ]; }
+e2e_until 20 settings_keys || e2e_fail "the settings after F4 do not have the keys"
+timeout 20 xdotool keyup Right || e2e_fail "cannot let go of Right"
+e2e_answer "Direct3D Settings" Escape
+game_keys() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$game" ]; }
+e2e_until 20 game_keys || e2e_fail "the game does not have the keys back after the settings"
+read -r x0 _ < <(player_at_rest WindowManagerTest_HeldKeyBefore) || exit 1
+read -r x1 _ < <(player_pressed Right WindowManagerTest_HeldKeyFirstPress) || exit 1
+# The press after it goes the way with the more room.
+read -r x2 _ < <(player_at_rest WindowManagerTest_HeldKeyBeforeNext) || exit 1
+read -r shot_w < <(identify -format '%w' "$E2E_OUT/WindowManagerTest_HeldKeyBeforeNext.png")
+next=Right
+[ $((2 * x2)) -le "$shot_w" ] || next=Left
+read -r x3 _ < <(player_pressed "$next" WindowManagerTest_HeldKeyNextPress) || exit 1
+first=$((x1 - x0))
+after=$((x3 - x2))
+[ "$next" = Right ] || after=$((-after))
+e2e_figure "window manager: after Right let go under F4's settings, a 2 s press of Right moved player 1 $first px," \
+    "the press of $next after it $after px"
+[ "$after" -ge 100 ] ||
+    e2e_fail "the press of $next after the first moved player 1 only $after px (see $E2E_OUT/WindowManagerTest_HeldKeyNextPress.png)"
+[ $((2 * first)) -ge "$after" ] ||
+    e2e_fail "the first press of Right after it was let go under the settings moved player 1 $first px, the press after it $after px"
 e2e_end_by TERM 30
 
 # ---------------------------------------------------------------------------------------

@@ -268,6 +268,76 @@ TEST(BufferedDeviceTest, AfterUnacquiringAHeldKeyMustBePressedAgain)
     EXPECT_EQ(Take(keyboard.get()).size(), 2u);
 }
 
+// Acquired again (after a box, say), a device takes from the platform's reading the
+// controls it finds at rest: one let go where the device could not see it acts on its next
+// press. One pressed there acts, as before, only once it is pressed again here.
+TEST(BufferedDeviceTest, AcquiredAgainAControlThePlatformReadsAtRestIsAtRest)
+{
+    struct Row
+    {
+        const char* m_pszName;
+        bool m_bKeyboard;
+        InputEvent m_Down, m_Up;
+        uint32_t m_uObjId;
+        int m_iRawDown;
+        uint32_t m_uAction, m_uPressed;
+    };
+    const Row rows[] = {
+        {"Right arrow", true, Key(SDL_SCANCODE_RIGHT, true), Key(SDL_SCANCODE_RIGHT, false), 0xCD, 1,
+         INPUT_P1_MOVE_RIGHT, 0x80},
+        {"controller's first button", false, Button(3, 0, true), Button(3, 0, false), INPUT_OBJ_BUTTON_BASE, 1,
+         INPUT_P1_A_BUTTON, 0x80},
+        {"left stick pushed right", false, Axis(3, 0, 32767), Axis(3, 0, 300), INPUT_OBJ_AXIS_BASE, 32767,
+         INPUT_P1_MOVE_LEFTRIGHT, 100},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.m_pszName);
+        GameFormat game;
+        DevicePtr device = row.m_bKeyboard ? DevicePtr(BufferedDevice::CreateKeyboard(nullptr)) : MakePad();
+        Prepare(device.get(), &game.m_Format);
+        // What the platform reads now: every other control at rest.
+        int platform = 0;
+        device->SetControlReader([&](uint32_t objId, int* raw) {
+            *raw = objId == row.m_uObjId ? platform : 0;
+            return true;
+        });
+        auto pressesOf = [&](const std::vector<InputObjectData>& events) {
+            int presses = 0;
+            for (const InputObjectData& event : events)
+                presses += event.m_uAppData == row.m_uAction && event.m_uData == row.m_uPressed ? 1 : 0;
+            return presses;
+        };
+        // Away and back as a box goes: the pause unacquires, the focus goes and returns.
+        auto away = [&](int rawThere) {
+            device->Unacquire();
+            device->SetFocus(false);
+            platform = rawThere;
+            device->SetFocus(true);
+        };
+
+        device->Feed(row.m_Down);
+        platform = row.m_iRawDown;
+        ASSERT_EQ(pressesOf(Take(device.get())), 1);
+        away(row.m_Up.m_iValue);
+        EXPECT_EQ(pressesOf(Take(device.get())), 0);
+        device->Feed(row.m_Down);
+        platform = row.m_iRawDown;
+        EXPECT_EQ(pressesOf(Take(device.get())), 1) << "let go away: the next press";
+        device->Feed(row.m_Up);
+        platform = row.m_Up.m_iValue;
+        Take(device.get());
+
+        away(row.m_iRawDown);
+        EXPECT_TRUE(Take(device.get()).empty()) << "pressed away: nothing yet";
+        device->Feed(row.m_Up);
+        platform = row.m_Up.m_iValue;
+        device->Feed(row.m_Down);
+        platform = row.m_iRawDown;
+        EXPECT_EQ(pressesOf(Take(device.get())), 1) << "pressed again here";
+    }
+}
+
 TEST(BufferedDeviceTest, AnUnpluggedControllerReportsItself)
 {
     GameFormat game;

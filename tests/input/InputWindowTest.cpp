@@ -1,7 +1,8 @@
 // The input on a real window of a virtual display: keys typed with xdotool into the
-// focused game window move and kick both sides, and the configuration window draws
-// its rows and binds the key typed into it, and says so when OK cannot store. Needs a display and xdotool; skipped
-// without them.
+// focused game window move and kick both sides, a key or button let go under a window
+// over the game's acts on its next press, and the configuration window draws its rows
+// and binds the key typed into it, and says so when OK cannot store. Needs a display and
+// xdotool; skipped without them.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "app/input/PlatformInput.h"
 #include "gfx/CountingPainter.h"
 #include "gfx/PngWriter.h"
+#include "platform/dialogs/HeldEvents.h"
 #include "platform/dialogs/ImGuiInputConfigView.h"
 #include "platform/input/SdlInputSystem.h"
 #include "platform/window/GameWindow.h"
@@ -49,6 +52,45 @@ void Pump(GameWindow& window, GameInput& input, int milliseconds)
             input.HandleMessage(message);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Hands every pending message to the input until the condition holds (or a few seconds
+// have gone by: the check after it tells).
+void PumpUntil(GameWindow& window, GameInput& input, const std::function<bool()>& done)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
+    {
+        WindowMessage message;
+        while (window.PollMessage(&message))
+            input.HandleMessage(message);
+        if (done() || std::chrono::steady_clock::now() > end)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The loop of a window over the game's, as a box runs it: its own events are its own,
+// the rest are held back or dropped as a box holds them, until the condition holds.
+void PumpOver(Uint32 overId, HeldEvents* held, const std::function<bool()>& done)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;)
+    {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (HeldEvents::WindowOf(event) != overId)
+                held->Hold(event);
+        if (done() || std::chrono::steady_clock::now() > end)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool HasKeys(const char* title)
+{
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    return focus != nullptr && std::string(SDL_GetWindowTitle(focus)) == title;
 }
 
 class ScopedConfigHome
@@ -177,6 +219,94 @@ TEST(InputWindowTest, AControllersSticksAndButtonReachTheSidesUntilItIsPulledOut
     EXPECT_EQ(controllers[0].m_iKickButton, 0);
     EXPECT_FLOAT_EQ(controllers[1].m_fStickZ, 0.0f);
     input.ShutdownInput();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// A key or a controller's button held, a window of the program's own over the game's (the
+// input cleared as a box's pause and resume clear it), the control let go there, the game
+// focused again: the next press is a press, and its release a release.
+TEST(InputWindowTest, AControlLetGoUnderAnotherWindowActsOnItsNextPress)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "no xdotool";
+    std::unique_ptr<GameWindow> window = GameWindow::Create("Dravik", 320, 180);
+    if (!window)
+        GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0);
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    SDL_Joystick* stick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    TempFolder config;
+    ScopedConfigHome home(config.Path());
+    ControllerState controllers[4] = {};
+    GameInput input(controllers, MakePlatformInputFactory(nullptr), nullptr);
+    ASSERT_EQ(input.InitInput(window.get(), 0), S_OK);
+    ASSERT_TRUE(Focus("Dravik"));
+    PumpUntil(*window, input, [] { return HasKeys("Dravik"); });
+    // A check that fails half-way must not leave the key down for the tests after it.
+    struct LetGo
+    {
+        ~LetGo() { Xdotool("keyup Right"); }
+    } letGo;
+
+    struct Row
+    {
+        const char* m_pszName;
+        std::function<void(bool)> m_Press;
+        std::function<bool()> m_Down;  // as SDL reads it
+        std::function<bool()> m_Acts;  // as side 1 reads it
+    };
+    std::vector<Row> rows = {
+        {"Right arrow", [](bool down) { EXPECT_TRUE(Xdotool(down ? "keydown Right" : "keyup Right")); },
+         [] { return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_RIGHT] != 0; },
+         [&] { return controllers[0].m_fStickX == 1.0f; }},
+    };
+    if (stick != nullptr)
+        rows.push_back({"controller's A", [stick](bool down) { SDL_JoystickSetVirtualButton(stick, 0, down ? 1 : 0); },
+                        [stick] { return SDL_JoystickGetButton(stick, 0) != 0; },
+                        [&] { return controllers[0].m_iKickButton == 255; }});
+    else
+        std::printf("no virtual controllers (%s): the keyboard alone\n", SDL_GetError());
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.m_pszName);
+        auto press = [&](bool down) {
+            row.m_Press(down);
+            PumpUntil(*window, input, [&] { return row.m_Down() == down; });
+            input.ReadInput(input.GetMergedInput());
+        };
+        press(true);
+        ASSERT_TRUE(row.m_Acts());
+
+        input.ClearInput();
+        SDL_Window* over = SDL_CreateWindow("Dravik Over", 40, 40, 200, 100, SDL_WINDOW_SHOWN);
+        ASSERT_NE(over, nullptr);
+        HeldEvents held;
+        ASSERT_TRUE(Focus("Dravik Over"));
+        PumpOver(SDL_GetWindowID(over), &held, [] { return HasKeys("Dravik Over"); });
+        EXPECT_TRUE(HasKeys("Dravik Over"));
+        row.m_Press(false);
+        PumpOver(SDL_GetWindowID(over), &held, [&] { return !row.m_Down(); });
+        EXPECT_FALSE(row.m_Down());
+        SDL_DestroyWindow(over);
+        held.Release();
+        input.ClearInput();
+        ASSERT_TRUE(Focus("Dravik"));
+        PumpUntil(*window, input, [] { return HasKeys("Dravik"); });
+        input.ReadInput(input.GetMergedInput());
+        EXPECT_FALSE(row.m_Acts()) << "let go, yet acting";
+
+        press(true);
+        EXPECT_TRUE(row.m_Acts()) << "the press after the other window did nothing";
+        press(false);
+        EXPECT_FALSE(row.m_Acts());
+    }
+    input.ShutdownInput();
+    if (stick != nullptr)
+    {
+        SDL_JoystickClose(stick);
+        SDL_JoystickDetachVirtual(index);
+    }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
